@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds Keyhold (Release) into build-release/ and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEYHOLD_TESTS=OFF >/dev/null
+cmake --build build-release --target keyhold
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
+  echo "Keyhold is built at build-release/bin/keyhold, but there is no display to show it on."
+  echo "Start it from a desktop session, or under xvfb-run."
+  exit 0
+fi
+exec build-release/bin/keyhold "$@"
