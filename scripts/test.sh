@@ -1,8 +1,103 @@
 #!/usr/bin/env bash
-# Builds everything into build/ and runs every test.
+# Builds everything and runs every test, three times over:
+#   normal    the whole suite in build/ (RelWithDebInfo)
+#   sanitize  the whole suite again in build-asan/, under AddressSanitizer,
+#             UndefinedBehaviorSanitizer and LeakSanitizer
+#   fuzz      the fuzz targets in build-fuzz/ (clang, libFuzzer): every corpus and
+#             regression case replayed, then each target fuzzed for a short while
+# With no argument all three run; name stages to run only those (scripts/test.sh normal).
+# Any failure, sanitizer report or fuzzing finding ends the run with an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+root=$PWD
+
+# Seconds of fresh fuzzing per target; the replay of the committed cases always runs.
+fuzz_seconds=${KEYHOLD_FUZZ_SECONDS:-60}
+
+stages=("$@")
+[ ${#stages[@]} -eq 0 ] && stages=(normal sanitize fuzz)
+for stage in "${stages[@]}"; do
+  case $stage in normal|sanitize|fuzz) ;; *) echo "unknown stage: $stage (normal, sanitize, fuzz)" >&2; exit 2 ;; esac
+done
+
 scripts/deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build
-ctest --test-dir build --output-on-failure
+
+# One compile job per core, so that the machine stays usable.
+jobs=${KEYHOLD_JOBS:-$(nproc)}
+
+run_normal() {
+  echo "== normal build and tests"
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake --build build -j"$jobs"
+  ctest --test-dir build --output-on-failure
+}
+
+# Every finding is fatal: the first report ends the test process with an error.
+sanitizer_env() {
+  export ASAN_OPTIONS="detect_leaks=1:halt_on_error=1:detect_stack_use_after_return=1:check_initialization_order=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0"
+}
+
+run_sanitize() {
+  echo "== sanitizer build and tests (ASan, UBSan, LSan)"
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEYHOLD_SANITIZE=ON -DKEYHOLD_BENCH=OFF
+  (
+    # The build lists the tests by running them, so it runs under the same rules.
+    sanitizer_env
+    cmake --build build-asan -j"$jobs"
+    ctest --test-dir build-asan --output-on-failure
+  )
+}
+
+run_fuzz() {
+  echo "== fuzz targets: replay, then ${fuzz_seconds}s of fuzzing each"
+  cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++-14 -DKEYHOLD_FUZZ=ON -DKEYHOLD_TESTS=OFF -DKEYHOLD_BENCH=OFF
+  cmake --build build-fuzz -j"$jobs" --target fuzz/all
+  (
+    sanitizer_env
+    local found=0
+    for target in build-fuzz/bin/*_fuzz; do
+      [ -x "$target" ] || continue
+      found=1
+      local name corpus dict scratch
+      name=$(basename "$target")
+      corpus=fuzz/corpus/$name
+      dict=fuzz/$name.dict
+      scratch=$(mktemp -d)
+      mkdir -p build-fuzz/findings
+      echo "-- $name: replaying $(find "$corpus" -type f 2>/dev/null | wc -l) cases"
+      local options=(-rss_limit_mb=2048 -timeout=10 -artifact_prefix="$root/build-fuzz/findings/$name-")
+      local seeds=()
+      [ -d "$corpus" ] && seeds=("$corpus")
+      if [ ${#seeds[@]} -gt 0 ] && ! "$target" "${options[@]}" -runs=0 "${seeds[@]}" >"$scratch/replay.log" 2>&1; then
+        tail -n 60 "$scratch/replay.log"
+        echo "$name: a committed case fails" >&2
+        exit 1
+      fi
+      [ -f "$dict" ] && options+=(-dict="$dict")
+      # New cases go to a scratch folder, never into the committed corpus.
+      if ! "$target" "${options[@]}" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$scratch" "${seeds[@]}" \
+          >"$scratch/fuzz.log" 2>&1; then
+        tail -n 60 "$scratch/fuzz.log"
+        echo "$name: fuzzing found a failure; the input is in build-fuzz/findings/" >&2
+        exit 1
+      fi
+      grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$scratch/fuzz.log" | sed "s/^/   $name /"
+      rm -rf "$scratch"
+    done
+    if [ "$found" -eq 0 ]; then
+      if compgen -G 'fuzz/*_fuzz.cpp' >/dev/null; then
+        echo "fuzz targets exist in fuzz/ but none was built" >&2
+        exit 1
+      fi
+      echo "-- no fuzz targets in fuzz/ yet"
+    fi
+  )
+}
+
+for stage in "${stages[@]}"; do
+  "run_$stage"
+done
+echo "== all passed: ${stages[*]}"

@@ -199,12 +199,19 @@ std::optional<ConfigurationFile> decode(std::string_view bytes) {
     const bool ok = readTable(r, image.Translations, kMinTranslation, [&](Reader &rd, Translations &t) {
         return named(rd, t.Language) && named(rd, t.Object) && rd.boolean(t.modified) && rd.text(t.value);
     });
-    if (!ok)
+    // The file is exactly one image. Without a magic number, bytes left over are what
+    // tells another kind of file (a password file above all) from a language file.
+    if (!ok || r.remaining() != 0)
         return std::nullopt;
     return image;
 }
 
 std::optional<std::string> readFile(const std::string &path) {
+    // Only a regular file is read: opening a FIFO would wait for a writer forever, and a
+    // directory or a device is no language or INI file.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec))
+        return std::nullopt;
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return std::nullopt;

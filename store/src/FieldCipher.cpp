@@ -6,6 +6,17 @@
 
 namespace QX_KH::detail {
 
+void scrub(std::string& text)
+{
+    Botan::secure_scrub_memory(text.data(), text.size());
+}
+
+void scrub(Account& account)
+{
+    for (std::string* text : accountTexts(account))
+        scrub(*text);
+}
+
 void removeMarkers(std::string& text)
 {
     size_t found = text.find(Marker);

@@ -193,7 +193,10 @@ void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
                 found = contains_Text(*texts[static_cast<size_t>(kind->FirstText + i)], lowerKey);
             if (found)
                 append_Account(list, std::move(copy), listed);
+            else
+                detail::scrub(copy);
         }
+        detail::scrub(d_->lowerField);
     } catch (...) {
         list.clear();
     }

@@ -24,10 +24,12 @@ bool KH::exists_Password(const std::string& PasswordToSearch, int32_t& AccountID
                 continue;
             detail::openField(*d_, d_->master, detail::textAt(account.texts, detail::SecretCodeText), code);
             if (code == PasswordToSearch) {
+                detail::scrub(code);
                 AccountIDFound = account.ID;
                 return true;
             }
         }
+        detail::scrub(code);
     } catch (...) {
     }
     return false;

@@ -40,6 +40,10 @@ struct Listed {
     std::unordered_set<uint64_t> keys;
 };
 
+// Wipes deciphered texts before their memory goes back to the allocator.
+void scrub(std::string& text);
+void scrub(Account& account);
+
 // Removes every occurrence of the marker in one pass from the left.
 void removeMarkers(std::string& text);
 

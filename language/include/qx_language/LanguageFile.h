@@ -17,7 +17,7 @@ std::optional<std::vector<std::uint8_t>> encode(const ConfigurationFile &image);
 
 // The image held by the bytes; std::nullopt for a truncated or damaged file (a count
 // past the end, a dimension count other than 0 or 1, an entry count of 0 or below, a
-// lower bound other than 0). Bytes after a complete image are ignored.
+// lower bound other than 0, bytes after the complete image).
 std::optional<ConfigurationFile> decode(std::string_view bytes);
 
 // Replaces the named file with the bytes: a temporary file beside it is written, flushed
