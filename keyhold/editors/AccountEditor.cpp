@@ -4,6 +4,7 @@
 #include "ExpirationPicker.h"
 
 #include <kh_common/Platform.h>
+#include <kh_common/StrengthMeter.h>
 #include <qx_kh/KH.h>
 
 #include <QCheckBox>
@@ -13,7 +14,6 @@
 #include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProgressBar>
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QTabWidget>
@@ -255,16 +255,9 @@ void AccountEditor::buildFrame()
         static_cast<QLineEdit *>(m_texts.at(index))->setReadOnly(true);
     static_cast<QLineEdit *>(m_texts.at(IdBox))->setAlignment(Qt::AlignCenter);
 
-    m_meter = new QProgressBar(pages[CommonTab]);
+    m_meter = new StrengthMeter(pages[CommonTab]);
     m_meter->setObjectName(QStringLiteral("ARProgressBar_password"));
     m_meter->setGeometry(toPixels({1560, 990, 1935, 45}).adjusted(0, -1, 0, 1));
-    m_meter->setRange(0, 100);
-    m_meter->setValue(0);
-    m_meter->setTextVisible(false);
-    m_meter->setToolTip(QStringLiteral("Red = poor password, Green = good password"));
-    m_meter->setStyleSheet(QStringLiteral(
-        "QProgressBar { border: none; background: transparent; }"
-        "QProgressBar::chunk { background: qlineargradient(x1:0, y1:0, x2:1, y2:0, stop:0 #ff0000, stop:1 #00ff00); }"));
 
     m_generate = new QToolButton(pages[CommonTab]);
     m_generate->setObjectName(QStringLiteral("Command_GeneneratePassword"));
@@ -501,8 +494,7 @@ void AccountEditor::markChanged()
 
 void AccountEditor::rateSecretCode()
 {
-    const auto length = boxText(SecretCodeBox).size();
-    m_meter->setValue(static_cast<int>(std::min<qsizetype>(100, length * 25 / 4)));
+    m_meter->showStrengthOf(boxText(SecretCodeBox));
     textBox(SecretCodeBox)->setToolTip(m_host.translate(TextSecretCodeToolTip));
 }
 

@@ -9,7 +9,6 @@
 
 class QCheckBox;
 class QLabel;
-class QProgressBar;
 class QPushButton;
 class QTabWidget;
 class QToolButton;
@@ -18,6 +17,7 @@ namespace Keyhold {
 
 class EditorHost;
 class ExpirationPicker;
+class StrengthMeter;
 
 // The editor window of one account kind: the frame that all thirteen kinds share, filled
 // with the kind's "Specific" boxes from its layout. It reads and writes accounts through
@@ -53,7 +53,7 @@ public:
     QCheckBox *myAccountBox() const { return m_myAccount; }
     ExpirationPicker *expirationPicker() const { return m_expiration; }
     QToolButton *generateButton() const { return m_generate; }
-    QProgressBar *meter() const { return m_meter; }
+    StrengthMeter *meter() const { return m_meter; }
     QPushButton *saveButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
@@ -87,7 +87,7 @@ private:
     QCheckBox *m_myAccount = nullptr;
     ExpirationPicker *m_expiration = nullptr;
     QToolButton *m_generate = nullptr;
-    QProgressBar *m_meter = nullptr;
+    StrengthMeter *m_meter = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
 };

@@ -11,7 +11,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <QProgressBar>
+#include <kh_common/StrengthMeter.h>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
