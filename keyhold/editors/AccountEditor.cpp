@@ -1,6 +1,7 @@
 #include "AccountEditor.h"
 
 #include "EditorHost.h"
+#include "EditorPage.h"
 #include "ExpirationPicker.h"
 
 #include <kh_common/Platform.h>
@@ -224,10 +225,8 @@ void AccountEditor::buildFrame()
     const char *tabCaptions[] = {"Common", "Specific", "Advanced"};
     QWidget *pages[3];
     for (int i = 0; i < 3; ++i) {
-        pages[i] = new QWidget;
-        pages[i]->setObjectName(QStringLiteral("SmartTab_Pwd_Page%1").arg(i));
+        pages[i] = new EditorPage(*m_tabs, i, QString::fromLatin1(tabCaptions[i]));
         pages[i]->setMinimumSize(460, 252);
-        m_tabs->addTab(pages[i], QString::fromLatin1(tabCaptions[i]));
     }
 
     QFont small = font();

@@ -6,8 +6,9 @@
 
 namespace Keyhold {
 
-AccountEditors::AccountEditors(EditorHost &host)
-    : m_host(host)
+AccountEditors::AccountEditors(EditorHost &host, QObject *parent)
+    : QObject(parent)
+    , m_host(host)
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 
 #include <array>
@@ -11,13 +12,12 @@ class AccountEditor;
 class EditorHost;
 
 // The thirteen editor windows, one per kind, each loaded on first use and reused while
-// it is open. The main window holds one of these.
-class AccountEditors {
+// it is open. The main window holds one of these; destroying it destroys the windows.
+class AccountEditors : public QObject {
+    Q_OBJECT
 public:
-    explicit AccountEditors(EditorHost &host);
-    ~AccountEditors();
-    AccountEditors(const AccountEditors &) = delete;
-    AccountEditors &operator=(const AccountEditors &) = delete;
+    explicit AccountEditors(EditorHost &host, QObject *parent = nullptr);
+    ~AccountEditors() override;
 
     // The open editor of a kind, loading it when it is not open; nullptr for no kind.
     AccountEditor *load(int kind);
