@@ -20,6 +20,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
+#include <QVBoxLayout>
 
 #include <cmath>
 #include <limits>
@@ -298,8 +299,10 @@ void AccountEditor::buildFrame()
     m_myAccount->setChecked(true);
 
     m_tabs->setCurrentIndex(CommonTab);
-    m_tabs->adjustSize();
-    setFixedSize(m_tabs->size());
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(m_tabs);
+    setFixedSize(frame->totalMinimumSize().expandedTo(QSize(470, 290)));
 }
 
 QWidget *AccountEditor::addTextBox(QWidget *page, int index, const Twips &place, bool severalLines)
@@ -374,8 +377,12 @@ QString AccountEditor::boxText(int index) const
     QWidget *box = textBox(index);
     if (auto *line = qobject_cast<QLineEdit *>(box))
         return line->text();
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
-        return plain->toPlainText();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(box)) {
+        QString text = plain->toPlainText();
+        if (plain->property("crlf").toBool())
+            text.replace(u'\n', QStringLiteral("\r\n"));
+        return text;
+    }
     return {};
 }
 
@@ -384,8 +391,12 @@ void AccountEditor::setBoxText(int index, const QString &text)
     QWidget *box = textBox(index);
     if (auto *line = qobject_cast<QLineEdit *>(box))
         line->setText(text);
-    else if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(box)) {
+        // The box keeps line breaks as bare LF; a text that came with CR LF (as files from
+        // Windows hold them) gets them back when it is read out.
+        plain->setProperty("crlf", text.contains(QStringLiteral("\r\n")));
         plain->setPlainText(text);
+    }
 }
 
 QLabel *AccountEditor::label(int index) const

@@ -101,9 +101,8 @@ TEST_F(EditorTest, EveryBoxOfEveryKindSurvivesSaveAndReload)
             QWidget *box = editor->textBox(index);
             if (!box || programBoxes.count(index))
                 continue;
-            QString text = QStringLiteral("k%1 box %2 \"quoted\" it's").arg(kind).arg(index);
-            if (!qobject_cast<QLineEdit *>(box))
-                text += QStringLiteral("\nsecond line");
+            // Quotes and line breaks in every box, one-line boxes included.
+            const QString text = QStringLiteral("k%1 box %2 \"quoted\" it's\r\nsecond line").arg(kind).arg(index);
             editor->setBoxText(index, text);
             typed[index] = text;
         }
