@@ -24,6 +24,7 @@ constexpr int NoticeSpacing = 6;
 PopUpNotice::PopUpNotice(const QString &message, int displayMs, int kind)
     : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                            | Qt::WindowDoesNotAcceptFocus)
+    , m_message(message)
     , m_text(new QLabel(this))
     , m_life(new QTimer(this))
     , m_kind(kind)
@@ -47,9 +48,12 @@ PopUpNotice::PopUpNotice(const QString &message, int displayMs, int kind)
                         .pixmap(iconSize, iconSize));
     icon->setAlignment(Qt::AlignTop);
 
-    // Plain text: a message is shown exactly as given, never read as markup.
+    // Plain text: a message is shown exactly as given, never read as markup. A carriage
+    // return, alone or before a line feed, breaks the line as the callers mean it to.
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setText(message);
+    QString shown = message;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_text->setText(shown);
     m_text->setWordWrap(true);
 
     auto *layout = new QHBoxLayout(this);
@@ -65,6 +69,11 @@ PopUpNotice::PopUpNotice(const QString &message, int displayMs, int kind)
 }
 
 QString PopUpNotice::text() const
+{
+    return m_message;
+}
+
+QString PopUpNotice::shownText() const
 {
     return m_text->text();
 }
