@@ -19,11 +19,19 @@ constexpr int NoticeWidth = 320;
 constexpr int ScreenMargin = 12;
 constexpr int NoticeSpacing = 6;
 
+// A tool-tip window is never activated and goes where it is put. Wayland shows a tool tip
+// only over a window of the program, so there the notice is a tool window instead.
+Qt::WindowFlags noticeFlags()
+{
+    const Qt::WindowType type =
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? Qt::Tool : Qt::ToolTip;
+    return type | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+}
+
 } // namespace
 
 PopUpNotice::PopUpNotice(const QString &message, int displayMs, int kind)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr, noticeFlags())
     , m_message(message)
     , m_text(new QLabel(this))
     , m_life(new QTimer(this))
