@@ -159,28 +159,50 @@ bool KH::encrypt_Account(const Account& account, StoredAccount& stored)
 Account KH::decrypt_Account(const StoredAccount& stored, double now)
 {
     Account account;
-    account.Type = static_cast<Accounts>(stored.Type);
-    account.Common.ID = stored.ID;
-    account.Common.Credentials.SecretCodeExpiration = stored.SecretCodeExpiration;
-    account.Common.AccountDate = now;
-    account.Common.Modified = stored.Modified;
-    account.Common.ThisIsMyAccount = stored.ThisIsMyAccount;
+    decrypt_Account(stored, now, account);
+    return account;
+}
+
+void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into)
+{
+    into.Type = static_cast<Accounts>(stored.Type);
+    into.Common.ID = stored.ID;
+    into.Common.Credentials.SecretCodeExpiration = stored.SecretCodeExpiration;
+    into.Common.AccountDate = now;
+    into.Common.Modified = stored.Modified;
+    into.Common.ThisIsMyAccount = stored.ThisIsMyAccount;
+    const auto texts = accountTexts(into);
+    bool keyed = true;
     try {
         if (!d_->master.hasKey())
             d_->master.setKey({});
     } catch (...) {
-        return account;
+        keyed = false;
     }
-    const KindInfo* kind = findKind(account.Type);
-    const auto texts = accountTexts(account);
+    const KindInfo* kind = findKind(into.Type);
+    std::string_view sealed[AccountTextCount];
+    std::string* targets[AccountTextCount];
+    size_t count = 0;
     detail::forEachText(stored.texts, [&](int i, std::string_view text) {
         std::string& target = *texts[static_cast<size_t>(i)];
-        if (isEnciphered(i, kind))
-            detail::openField(*d_, d_->master, text, target);
-        else
-            target.assign(text);
+        if (!isEnciphered(i, kind)) {
+            if (text.empty())
+                target.clear();
+            else
+                target.assign(text);
+        } else if (keyed) {
+            sealed[count] = text;
+            targets[count++] = &target;
+        } else {
+            target.clear();
+        }
     });
-    return account;
+    try {
+        detail::openFields(*d_, d_->master, sealed, targets, count);
+    } catch (...) {
+        for (size_t i = 0; i < count; ++i)
+            targets[i]->clear();
+    }
 }
 
 void KH::renumber_Accounts(Image& image)

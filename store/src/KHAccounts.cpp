@@ -20,6 +20,15 @@ std::string_view trimSpaces(std::string_view text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The image is read once from end to end and each account's texts lie in a heap
+// block of their own; asking for the next one early hides most of the memory wait.
+void prefetch(const StoredAccount& account)
+{
+    const char* texts = account.texts.data();
+    for (size_t line = 0; line < account.texts.size(); line += 64)
+        __builtin_prefetch(texts + line);
+}
+
 bool isKind(Accounts kind)
 {
     return findKind(kind) != nullptr;
@@ -130,31 +139,38 @@ Account KH::get_Account_ByID(int32_t IDAccount, Accounts)
     return Account{};
 }
 
-void KH::append_AccountsOfKind(std::vector<Account>& list, Accounts kind, double now)
+void KH::append_AccountsOfKind(std::vector<const StoredAccount*>& list, Accounts kind) const
 {
     const auto value = static_cast<int32_t>(kind);
     for (const auto& account : d_->image.accounts) {
         if (account.Type == value)
-            list.push_back(decrypt_Account(account, now));
+            list.push_back(&account);
     }
 }
 
 int32_t KH::get_Accounts(std::vector<Account>& Accounts, QX_KH::Accounts LimitedTo)
 {
-    std::vector<Account> result;
     try {
-        const double now = nowDate();
+        std::vector<const StoredAccount*> chosen;
         if (LimitedTo == QX_KH::Accounts::nd) {
-            result.reserve(d_->image.accounts.size());
+            chosen.reserve(d_->image.accounts.size());
             for (const auto kind : KindWalkOrder)
-                append_AccountsOfKind(result, kind, now);
+                append_AccountsOfKind(chosen, kind);
         } else if (isKind(LimitedTo)) {
-            append_AccountsOfKind(result, LimitedTo, now);
+            append_AccountsOfKind(chosen, LimitedTo);
+        }
+        // The caller's list is overwritten in place: its records and texts keep their
+        // memory, so listing again allocates next to nothing.
+        Accounts.resize(chosen.size());
+        const double now = nowDate();
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            if (i + 1 < chosen.size())
+                prefetch(*chosen[i + 1]);
+            decrypt_Account(*chosen[i], now, Accounts[i]);
         }
     } catch (...) {
-        result.clear();
+        Accounts.clear();
     }
-    Accounts = std::move(result);
     return get_NumberOfAccounts(Accounts);
 }
 
@@ -182,8 +198,13 @@ void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
         detail::toLower(key, lowerKey);
         detail::Listed listed;
         const double now = nowDate();
-        for (const auto& stored : d_->image.accounts) {
-            Account copy = decrypt_Account(stored, now);
+        Account copy;
+        const auto& accounts = d_->image.accounts;
+        for (size_t n = 0; n < accounts.size(); ++n) {
+            if (n + 1 < accounts.size())
+                prefetch(accounts[n + 1]);
+            const StoredAccount& stored = accounts[n];
+            decrypt_Account(stored, now, copy);
             const auto texts = accountTexts(copy);
             const KindInfo* kind = findKind(copy.Type);
             bool found = false;
@@ -192,10 +213,9 @@ void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
             for (int i = 0; kind != nullptr && i < kind->TextCount && !found; ++i)
                 found = contains_Text(*texts[static_cast<size_t>(kind->FirstText + i)], lowerKey);
             if (found)
-                append_Account(list, std::move(copy), listed);
-            else
-                detail::scrub(copy);
+                append_Account(list, Account(copy), listed);
         }
+        detail::scrub(copy);
         detail::scrub(d_->lowerField);
     } catch (...) {
         list.clear();
