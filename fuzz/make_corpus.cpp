@@ -162,7 +162,7 @@ int main(int argc, char** argv)
     }
     const fs::path corpus = fs::path(argv[1]) / "corpus";
     passwordFiles(corpus / "kh_store_fuzz");
-    languageFiles(corpus / "language_file_fuzz", argv[2]);
-    iniFiles(corpus / "ini_fuzz", argv[3]);
+    languageFiles(corpus / "kh_language_file_fuzz", argv[2]);
+    iniFiles(corpus / "kh_ini_fuzz", argv[3]);
     return 0;
 }

@@ -100,8 +100,8 @@ SharedForm::SharedForm(QWidget *parent)
 
 SharedForm::~SharedForm()
 {
-    const QList<QPointer<PopUpNotice>> showing = std::exchange(m_notices, {});
-    for (const QPointer<PopUpNotice> &notice : showing)
+    const QList<QPointer<QWidget>> showing = std::exchange(m_notices, {});
+    for (const QPointer<QWidget> &notice : showing)
         delete notice.data();
 }
 
@@ -112,8 +112,8 @@ void SharedForm::ShowPopUpMessage(const QString &Message, int Secs, int KindMess
     m_notices.append(notice);
     // A widget announces its destruction before its guards are cleared, so the dying
     // notice is recognised by its address.
-    connect(notice, &QObject::destroyed, this, [this, notice] {
-        m_notices.removeIf([notice](const QPointer<PopUpNotice> &n) { return n.isNull() || n.data() == notice; });
+    connect(notice, &QObject::destroyed, this, [this, dying = static_cast<QWidget *>(notice)] {
+        m_notices.removeIf([dying](const QPointer<QWidget> &n) { return n.isNull() || n.data() == dying; });
         restack();
     });
     restack();
@@ -124,9 +124,9 @@ void SharedForm::ShowPopUpMessage(const QString &Message, int Secs, int KindMess
 QList<PopUpNotice *> SharedForm::notices() const
 {
     QList<PopUpNotice *> showing;
-    for (const QPointer<PopUpNotice> &notice : m_notices)
+    for (const QPointer<QWidget> &notice : m_notices)
         if (notice)
-            showing.append(notice.data());
+            showing.append(static_cast<PopUpNotice *>(notice.data()));
     return showing;
 }
 

@@ -107,7 +107,7 @@ TEST(LanguageHostileInput, IniWritesLeaveWhatIsNoFileAlone) {
 // The INI reader takes any bytes: a binary language or password file reads as a file
 // without the keys asked for, and the fuzzer's cases read without fault.
 TEST(LanguageHostileInput, EveryFuzzCaseLoadsOrIsRefused) {
-    const auto languageFiles = corpusFiles("language_file_fuzz");
+    const auto languageFiles = corpusFiles("kh_language_file_fuzz");
     ASSERT_FALSE(languageFiles.empty());
     for (const auto &file : languageFiles) {
         SCOPED_TRACE(file.string());
@@ -120,7 +120,7 @@ TEST(LanguageHostileInput, EveryFuzzCaseLoadsOrIsRefused) {
         }
         EXPECT_EQ(IniFile::readValue(file.string(), "Indexes", "1"), "");
     }
-    const auto iniFiles = corpusFiles("ini_fuzz");
+    const auto iniFiles = corpusFiles("kh_ini_fuzz");
     ASSERT_FALSE(iniFiles.empty());
     for (const auto &file : iniFiles) {
         SCOPED_TRACE(file.string());

@@ -91,8 +91,8 @@ TEST(HostileInput, WhatIsNoPasswordFileIsRefused)
 
 TEST(HostileInput, LanguageAndIniFilesAreRefused)
 {
-    std::vector<fs::path> files = corpusFiles("language_file_fuzz");
-    const auto ini = corpusFiles("ini_fuzz");
+    std::vector<fs::path> files = corpusFiles("kh_language_file_fuzz");
+    const auto ini = corpusFiles("kh_ini_fuzz");
     files.insert(files.end(), ini.begin(), ini.end());
     ASSERT_FALSE(files.empty());
     TempDir dir;

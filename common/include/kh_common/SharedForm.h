@@ -53,7 +53,9 @@ public:
 private:
     void restack();
 
-    QList<QPointer<PopUpNotice>> m_notices;
+    // Guarded as plain widgets: a notice announces its end from ~QWidget, when it is no
+    // longer a PopUpNotice, and a guard of that type could then not even be compared.
+    QList<QPointer<QWidget>> m_notices;
 };
 
 } // namespace Keyhold
