@@ -39,7 +39,7 @@ public:
     ~EchoOff()
     {
         if (echoOff != 0)
-            ::tcsetattr(echoFd, TCSAFLUSH, &savedTerminal);
+            ::tcsetattr(echoFd, TCSANOW, &savedTerminal);
         echoOff = 0;
         for (int i = 0; i < count_; ++i)
             std::signal(previous_[i].signal, previous_[i].handler);
@@ -96,9 +96,10 @@ bool SecretInput::read(const std::string& prompt, Secret& secret)
     std::string line;
     bool ok = false;
     if (terminal_) {
-        prompts_ << prompt << std::flush;
         {
+            // Echo goes off before the prompt shows, so nothing typed after it is echoed.
             const EchoOff quiet(fd_);
+            prompts_ << prompt << std::flush;
             ok = static_cast<bool>(std::getline(input_, line));
         }
         prompts_ << '\n' << std::flush;
