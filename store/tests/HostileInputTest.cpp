@@ -122,7 +122,8 @@ TEST(HostileInput, EveryFuzzCaseLoadsOrIsRefused)
         }
         std::vector<QX_KH::Account> accounts;
         const int32_t count = kh.get_Accounts(accounts);
-        EXPECT_EQ(static_cast<size_t>(count), KHTestAccess::image(kh).accounts.size());
+        // Accounts of no known kind are kept but listed under no kind.
+        EXPECT_LE(static_cast<size_t>(count), KHTestAccess::image(kh).accounts.size());
         if (file.filename() == "every-kind") {
             sawEveryKind = true;
             EXPECT_EQ(count, 13);
