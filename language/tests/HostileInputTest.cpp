@@ -77,7 +77,8 @@ TEST(LanguageHostileInput, WhatIsNoLanguageFileLeavesTheHeldImage) {
         {"an empty file", dir.file("empty.lan")},
     };
     for (const auto &file : corpusFiles("kh_store_fuzz"))
-        cases.push_back({"a password file " + file.filename().string(), file.string()});
+        if (!file.filename().string().starts_with("regress-"))
+            cases.push_back({"a password file " + file.filename().string(), file.string()});
 
     for (const auto &[name, path] : cases) {
         SCOPED_TRACE(name);

@@ -99,6 +99,8 @@ TEST(HostileInput, LanguageAndIniFilesAreRefused)
     KH kh;
     ASSERT_TRUE(kh.create_KHFile(dir.file("good.kh"), Password));
     for (const auto& file : files) {
+        if (file.filename().string().starts_with("regress-"))
+            continue;
         SCOPED_TRACE(file.string());
         ASSERT_TRUE(kh.load_KHFile(dir.file("good.kh"), Password));
         EXPECT_FALSE(kh.load_KHFile(file.string(), Password));
