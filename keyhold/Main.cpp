@@ -787,7 +787,7 @@ void Main::save_File()
         return;
     }
     // The changes are still unsaved: keep the mark so that closing asks again.
-    platform_.showError(this, translate(10901), translate(83));
+    platform_.showError(this, translate(10900), translate(83));
     if (!store_.isLoaded()) {
         UpdateBar();
         model_->clear();
