@@ -297,6 +297,8 @@ void Main::build_Layout()
     inactivity_ = new QX_Inactivity::QX_Inactivity_(this);
     inactivity_->setObjectName(QStringLiteral("QX_Inactivity_1"));
     inactivity_->setMaxTime(60);
+    inactivity_->setClock([this] { return platform_.now(); });
+    inactivity_->setPointerSource([this] { return platform_.pointerPosition(); });
 }
 
 void Main::setup_ListColumns()
