@@ -1,0 +1,176 @@
+#include "crypto/Siv.h"
+
+#include <botan/exceptn.h>
+#include <botan/mem_ops.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace QX_KH::crypto {
+
+namespace {
+
+constexpr size_t Block = 16;
+constexpr size_t StreamBlocks = 16;
+
+// Doubling in GF(2^128) as RFC 5297 and CMAC define it.
+void dbl(uint8_t b[Block])
+{
+    const uint8_t carry = static_cast<uint8_t>(b[0] >> 7);
+    for (size_t i = 0; i + 1 < Block; ++i)
+        b[i] = static_cast<uint8_t>((b[i] << 1) | (b[i + 1] >> 7));
+    b[Block - 1] = static_cast<uint8_t>((b[Block - 1] << 1) ^ (carry * 0x87));
+}
+
+void xorInto(uint8_t* out, const uint8_t* in, size_t n)
+{
+    for (size_t i = 0; i < n; ++i)
+        out[i] ^= in[i];
+}
+
+}  // namespace
+
+Siv::Siv(std::string_view cipherName)
+    : macCipher_(Botan::BlockCipher::create_or_throw(std::string(cipherName)))
+    , ctrCipher_(macCipher_->clone())
+{
+    if (macCipher_->block_size() != Block)
+        throw Botan::Invalid_Argument("SIV needs a 128-bit block cipher");
+    stream_.resize(StreamBlocks * Block);
+}
+
+Siv::~Siv()
+{
+    Botan::secure_scrub_memory(k1_, sizeof k1_);
+    Botan::secure_scrub_memory(k2_, sizeof k2_);
+    Botan::secure_scrub_memory(zeroMac_, sizeof zeroMac_);
+}
+
+size_t Siv::keyLength() const
+{
+    return 2 * macCipher_->maximum_keylength();
+}
+
+void Siv::setKey(const uint8_t* key, size_t length)
+{
+    if (length % 2 != 0 || !macCipher_->valid_keylength(length / 2))
+        throw Botan::Invalid_Key_Length("SIV", length);
+    macCipher_->set_key(key, length / 2);
+    ctrCipher_->set_key(key + length / 2, length / 2);
+
+    uint8_t l[Block] = {};
+    macCipher_->encrypt(l);
+    std::memcpy(k1_, l, Block);
+    dbl(k1_);
+    std::memcpy(k2_, k1_, Block);
+    dbl(k2_);
+    Botan::secure_scrub_memory(l, Block);
+
+    const uint8_t zero[Block] = {};
+    cmac(zero, Block, zeroMac_);
+}
+
+void Siv::cmac(const uint8_t* message, size_t length, uint8_t mac[Block])
+{
+    uint8_t x[Block] = {};
+    // Every block but the last goes straight through the chain.
+    const size_t fullBlocks = length == 0 ? 0 : (length - 1) / Block;
+    for (size_t i = 0; i < fullBlocks; ++i) {
+        xorInto(x, message + i * Block, Block);
+        macCipher_->encrypt(x);
+    }
+    const size_t rest = length - fullBlocks * Block;
+    xorInto(x, message + fullBlocks * Block, rest);
+    if (rest == Block) {
+        xorInto(x, k1_, Block);
+    } else {
+        x[rest] ^= 0x80;
+        xorInto(x, k2_, Block);
+    }
+    macCipher_->encrypt(x);
+    std::memcpy(mac, x, Block);
+}
+
+void Siv::s2v(const uint8_t* plain, size_t length, Parts associated, uint8_t v[Block])
+{
+    uint8_t d[Block];
+    std::memcpy(d, zeroMac_, Block);
+    for (const auto part : associated) {
+        uint8_t m[Block];
+        cmac(part.data(), part.size(), m);
+        dbl(d);
+        xorInto(d, m, Block);
+    }
+    if (length >= Block) {
+        scratch_.assign(plain, plain + length);
+        xorInto(scratch_.data() + length - Block, d, Block);
+        cmac(scratch_.data(), length, v);
+    } else {
+        dbl(d);
+        uint8_t t[Block] = {};
+        if (length > 0)
+            std::memcpy(t, plain, length);
+        t[length] = 0x80;
+        xorInto(d, t, Block);
+        // d is now the single, complete block to authenticate.
+        uint8_t x[Block];
+        std::memcpy(x, d, Block);
+        xorInto(x, k1_, Block);
+        macCipher_->encrypt(x);
+        std::memcpy(v, x, Block);
+    }
+}
+
+void Siv::ctr(const uint8_t v[Block], const uint8_t* in, size_t length, uint8_t* out)
+{
+    uint8_t counter[Block];
+    std::memcpy(counter, v, Block);
+    counter[8] &= 0x7f;
+    counter[12] &= 0x7f;
+    // The two cleared bits keep the low 64 bits from carrying for any real length.
+    uint64_t low = 0;
+    for (size_t i = 8; i < Block; ++i)
+        low = (low << 8) | counter[i];
+
+    size_t done = 0;
+    while (done < length) {
+        const size_t chunk = std::min(length - done, StreamBlocks * Block);
+        const size_t blocks = (chunk + Block - 1) / Block;
+        for (size_t b = 0; b < blocks; ++b) {
+            uint8_t* block = stream_.data() + b * Block;
+            std::memcpy(block, counter, 8);
+            for (size_t i = 0; i < 8; ++i)
+                block[8 + i] = static_cast<uint8_t>(low >> (56 - 8 * i));
+            ++low;
+        }
+        ctrCipher_->encrypt_n(stream_.data(), stream_.data(), blocks);
+        for (size_t i = 0; i < chunk; ++i)
+            out[done + i] = in[done + i] ^ stream_[i];
+        done += chunk;
+    }
+}
+
+void Siv::encrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associated)
+{
+    uint8_t v[Block];
+    s2v(in, length, associated, v);
+    ctr(v, in, length, out + Block);
+    std::memcpy(out, v, Block);
+}
+
+bool Siv::decrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associated)
+{
+    if (length < Block)
+        return false;
+    const size_t plainLength = length - Block;
+    ctr(in, in + Block, plainLength, out);
+    uint8_t v[Block];
+    s2v(out, plainLength, associated, v);
+    if (!Botan::constant_time_compare(v, in, Block)) {
+        Botan::secure_scrub_memory(out, plainLength);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace QX_KH::crypto

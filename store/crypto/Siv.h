@@ -1,0 +1,54 @@
+// Deterministic authenticated encryption as RFC 5297 (SIV) defines it, composed
+// directly from a block cipher: one object keeps its key schedules and buffers, so
+// enciphering or deciphering a short field allocates nothing. Gives exactly the bytes
+// of Botan's "<cipher>/SIV" mode (the synthetic IV, then the ciphertext).
+#pragma once
+
+#include <botan/block_cipher.h>
+#include <botan/secmem.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string_view>
+
+namespace QX_KH::crypto {
+
+class Siv {
+public:
+    static constexpr size_t TagSize = 16;
+    using Parts = std::span<const std::span<const uint8_t>>;
+
+    // cipherName is a 128-bit block cipher known to Botan, e.g. "AES-256".
+    explicit Siv(std::string_view cipherName);
+    ~Siv();
+    Siv(const Siv&) = delete;
+    Siv& operator=(const Siv&) = delete;
+
+    // The key is twice the cipher's key length: the first half for S2V, the second
+    // for the counter mode. Throws Botan::Invalid_Key_Length on any other length.
+    void setKey(const uint8_t* key, size_t length);
+    size_t keyLength() const;
+
+    // Writes TagSize + length bytes to out.
+    void encrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associated = {});
+    // Writes length - TagSize bytes to out; false (out wiped) when the input does not
+    // authenticate or is shorter than the tag.
+    bool decrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associated = {});
+
+private:
+    void cmac(const uint8_t* message, size_t length, uint8_t mac[16]);
+    void s2v(const uint8_t* plain, size_t length, Parts associated, uint8_t v[16]);
+    void ctr(const uint8_t v[16], const uint8_t* in, size_t length, uint8_t* out);
+
+    std::unique_ptr<Botan::BlockCipher> macCipher_;
+    std::unique_ptr<Botan::BlockCipher> ctrCipher_;
+    uint8_t k1_[16] = {};
+    uint8_t k2_[16] = {};
+    uint8_t zeroMac_[16] = {};  // CMAC of the all-zero block, the start of every S2V
+    Botan::secure_vector<uint8_t> scratch_;
+    Botan::secure_vector<uint8_t> stream_;
+};
+
+}  // namespace QX_KH::crypto

@@ -1,0 +1,147 @@
+#include "FileOps.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace QX_KH::detail {
+
+namespace {
+
+std::string folderOf(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+bool FileOps::readAll(const std::string& path, std::string& bytes)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info{};
+    bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    if (ok) {
+        bytes.clear();
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t done = 0;
+        while (ok && done < bytes.size()) {
+            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                ok = n == 0 && (bytes.resize(done), true);
+            else
+                done += static_cast<size_t>(n);
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+bool FileOps::createTemp(const std::string& target, TempFile& temp)
+{
+    std::string pattern = target + ".XXXXXX";
+    const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    temp.handle = fd;
+    temp.path = pattern;
+    struct stat old{};
+    if (::stat(target.c_str(), &old) == 0) {
+        if (::fchmod(fd, old.st_mode & 07777) != 0)
+            return false;
+        // Only root may hand the file back to its owner; elsewhere it already is his.
+        if (::geteuid() == 0 && ::fchown(fd, old.st_uid, old.st_gid) != 0)
+            return false;
+    } else if (::fchmod(fd, S_IRUSR | S_IWUSR) != 0) {
+        return false;
+    }
+    return true;
+}
+
+bool FileOps::write(TempFile& temp, const char* data, size_t length)
+{
+    size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::write(temp.handle, data + done, length - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool FileOps::flush(TempFile& temp)
+{
+    return ::fsync(temp.handle) == 0;
+}
+
+bool FileOps::close(TempFile& temp)
+{
+    const int fd = temp.handle;
+    temp.handle = -1;
+    return ::close(fd) == 0;
+}
+
+bool FileOps::rename(const TempFile& temp, const std::string& target)
+{
+    if (::rename(temp.path.c_str(), target.c_str()) != 0)
+        return false;
+    // Make the new name itself durable; a folder that cannot be synced is no failure.
+    const int dir = ::open(folderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        ::fsync(dir);
+        ::close(dir);
+    }
+    return true;
+}
+
+void FileOps::discard(TempFile& temp)
+{
+    if (temp.handle >= 0)
+        close(temp);
+    if (!temp.path.empty())
+        ::unlink(temp.path.c_str());
+    temp.path.clear();
+}
+
+bool FileOps::remove(const std::string& path)
+{
+    return ::unlink(path.c_str()) == 0;
+}
+
+std::shared_ptr<FileOps> systemFileOps()
+{
+    static const auto ops = std::make_shared<FileOps>();
+    return ops;
+}
+
+bool saveFile(FileOps& ops, const std::string& target, const std::string& bytes)
+{
+    if (target.empty())
+        return false;
+    TempFile temp;
+    if (!ops.createTemp(target, temp)) {
+        ops.discard(temp);
+        return false;
+    }
+    if (!ops.write(temp, bytes.data(), bytes.size()) || !ops.flush(temp) || !ops.close(temp) ||
+        !ops.rename(temp, target)) {
+        ops.discard(temp);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace QX_KH::detail

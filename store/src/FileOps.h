@@ -1,0 +1,38 @@
+// The file operations of the store behind one small seam, so that tests can make
+// each step of a save fail. A save writes a temporary file beside the target,
+// flushes it to disk and renames it over the target.
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace QX_KH::detail {
+
+struct TempFile {
+    int handle = -1;
+    std::string path;
+};
+
+class FileOps {
+public:
+    virtual ~FileOps() = default;
+
+    virtual bool readAll(const std::string& path, std::string& bytes);
+    // A new file in target's folder, with target's permissions when it exists and
+    // readable and writable by its owner only otherwise.
+    virtual bool createTemp(const std::string& target, TempFile& temp);
+    virtual bool write(TempFile& temp, const char* data, size_t length);
+    virtual bool flush(TempFile& temp);
+    virtual bool close(TempFile& temp);
+    virtual bool rename(const TempFile& temp, const std::string& target);
+    // Closes (when open) and deletes the temporary file; used after a failure.
+    virtual void discard(TempFile& temp);
+    virtual bool remove(const std::string& path);
+};
+
+std::shared_ptr<FileOps> systemFileOps();
+
+// Replaces the content of target by bytes, all or nothing.
+bool saveFile(FileOps& ops, const std::string& target, const std::string& bytes);
+
+}  // namespace QX_KH::detail

@@ -1,0 +1,312 @@
+#include <qx_kh/KH.h>
+
+#include "FileFormat.h"
+#include "State.h"
+#include "crypto/HashEngine.h"
+
+#include <botan/mem_ops.h>
+#include <botan/system_rng.h>
+
+namespace QX_KH {
+
+using detail::Image;
+using detail::StoredAccount;
+
+namespace {
+
+constexpr std::string_view StoreVersion = "4.0.118";
+constexpr std::string_view Credits = "QX_KH password store: AES-256/SIV and Argon2id by Botan";
+// The verifier's known text; a load never compares against it, only that it deciphers.
+constexpr std::string_view VerifierText = "KHtest";
+
+std::string_view trimSpaces(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// Wipes a plain secret before its string goes.
+struct ScrubOnExit {
+    std::string& text;
+    ~ScrubOnExit() { Botan::secure_scrub_memory(text.data(), text.size()); }
+};
+
+bool isEnciphered(int text, const KindInfo* kind)
+{
+    return text >= KindTextCount ||
+           (kind != nullptr && text >= kind->FirstText && text < kind->FirstText + kind->TextCount);
+}
+
+}  // namespace
+
+KH::KH() : d_(std::make_unique<detail::State>())
+{
+    // The kept master password is enciphered under a random key that exists only in
+    // this object; it is random already, so HKDF stands in for the slow derivation.
+    Botan::System_RNG rng;
+    const auto internalKey = rng.random_vec(32);
+    d_->internal.setKey(std::string_view(reinterpret_cast<const char*>(internalKey.data()), internalKey.size()));
+}
+
+KH::~KH() = default;
+
+std::string KH::encrypt_Field(std::string_view plain)
+{
+    std::string stored;
+    try {
+        if (!d_->master.hasKey())
+            d_->master.setKey({});
+        detail::sealField(*d_, d_->master, plain, stored);
+    } catch (...) {
+        stored.clear();
+    }
+    return stored;
+}
+
+std::string KH::decrypt_Field(std::string_view stored)
+{
+    std::string plain;
+    try {
+        if (!d_->master.hasKey())
+            d_->master.setKey({});
+        detail::openField(*d_, d_->master, stored, plain);
+    } catch (...) {
+        plain.clear();
+    }
+    return plain;
+}
+
+std::string KH::decrypt_Field(std::string_view stored, std::string_view key)
+{
+    std::string plain;
+    try {
+        d_->keyed.setKey(key);
+        detail::openField(*d_, d_->keyed, stored, plain);
+    } catch (...) {
+        plain.clear();
+    }
+    return plain;
+}
+
+void KH::set_MasterPassword(const std::string& password)
+{
+    try {
+        detail::sealField(*d_, d_->internal, password, d_->keptMasterPassword);
+        d_->master.setKey(password);
+    } catch (...) {
+        d_->keptMasterPassword.clear();
+    }
+}
+
+std::string KH::get_MasterPassword()
+{
+    std::string plain;
+    try {
+        detail::openField(*d_, d_->internal, d_->keptMasterPassword, plain);
+    } catch (...) {
+        plain.clear();
+    }
+    return plain;
+}
+
+void KH::renew_Test(Image& image)
+{
+    image.test = encrypt_Field(VerifierText);
+    image.lastTest = nowDate();
+}
+
+bool KH::check_Password(const std::string& password, const Image& image)
+{
+    std::string verifier = decrypt_Field(image.test, password);
+    const ScrubOnExit scrub{verifier};
+    return !trimSpaces(verifier).empty();
+}
+
+bool KH::encrypt_Account(const Account& account, StoredAccount& stored)
+{
+    try {
+        if (!d_->master.hasKey())
+            d_->master.setKey({});
+        stored.Type = static_cast<int32_t>(account.Type);
+        stored.ID = account.Common.ID;
+        stored.SecretCodeExpiration = account.Common.Credentials.SecretCodeExpiration;
+        stored.AccountDate = nowDate();
+        stored.Modified = account.Common.Modified;
+        stored.ThisIsMyAccount = account.Common.ThisIsMyAccount;
+
+        const KindInfo* kind = findKind(account.Type);
+        const auto texts = accountTexts(account);
+        std::string sealed;
+        stored.texts.clear();
+        for (int i = 0; i < AccountTextCount; ++i) {
+            const std::string* text = texts[static_cast<size_t>(i)];
+            if (isEnciphered(i, kind)) {
+                detail::sealField(*d_, d_->master, *text, sealed);
+                text = &sealed;
+            }
+            if (text->size() > detail::MaxTextLength)
+                return false;
+            detail::appendText(stored.texts, *text);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+Account KH::decrypt_Account(const StoredAccount& stored, double now)
+{
+    Account account;
+    account.Type = static_cast<Accounts>(stored.Type);
+    account.Common.ID = stored.ID;
+    account.Common.Credentials.SecretCodeExpiration = stored.SecretCodeExpiration;
+    account.Common.AccountDate = now;
+    account.Common.Modified = stored.Modified;
+    account.Common.ThisIsMyAccount = stored.ThisIsMyAccount;
+    try {
+        if (!d_->master.hasKey())
+            d_->master.setKey({});
+    } catch (...) {
+        return account;
+    }
+    const KindInfo* kind = findKind(account.Type);
+    const auto texts = accountTexts(account);
+    detail::forEachText(stored.texts, [&](int i, std::string_view text) {
+        std::string& target = *texts[static_cast<size_t>(i)];
+        if (isEnciphered(i, kind))
+            detail::openField(*d_, d_->master, text, target);
+        else
+            target.assign(text);
+    });
+    return account;
+}
+
+void KH::renumber_Accounts(Image& image)
+{
+    int32_t id = 1;
+    for (auto& account : image.accounts)
+        account.ID = id++;
+}
+
+bool KH::load_KHFile(const std::string& KHFileName, const std::string& Password)
+{
+    close_KHFile();
+    try {
+        std::string bytes;
+        Image image;
+        if (KHFileName.empty() || !d_->files->readAll(KHFileName, bytes) || !detail::readImage(bytes, image))
+            return false;
+        renumber_Accounts(image);
+        image.fileName = KHFileName;
+        if (!check_Password(Password, image))
+            return false;
+        set_MasterPassword(Password);
+        renew_Test(image);
+        d_->image = std::move(image);
+        return true;
+    } catch (...) {
+        close_KHFile();
+        return false;
+    }
+}
+
+bool KH::save_KHFile()
+{
+    if (!isLoaded())
+        return false;
+    try {
+        d_->image.version = version();
+        renew_Test(d_->image);
+        std::string bytes;
+        if (!detail::writeImage(d_->image, bytes) || !detail::saveFile(*d_->files, d_->image.fileName, bytes))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    std::string password = get_MasterPassword();
+    const ScrubOnExit scrub{password};
+    const std::string fileName = d_->image.fileName;
+    return load_KHFile(fileName, password);
+}
+
+bool KH::create_KHFile(const std::string& FileName, const std::string& Password)
+{
+    if (FileName.empty())
+        return false;
+    // The new file starts empty, and the verifier is made under the new password
+    // directly: when the write fails, the object keeps its file, its accounts and the
+    // master password that deciphers them.
+    try {
+        Image image;
+        image.version = version();
+        image.fileName = FileName;
+        d_->keyed.setKey(Password);
+        detail::sealField(*d_, d_->keyed, VerifierText, image.test);
+        image.lastTest = nowDate();
+        std::string bytes;
+        if (!detail::writeImage(image, bytes) || !detail::saveFile(*d_->files, FileName, bytes))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    return load_KHFile(FileName, Password);
+}
+
+void KH::close_KHFile()
+{
+    d_->image = Image{};
+}
+
+void KH::deleteKHFile(const std::string& KHFileName)
+{
+    try {
+        if (!KHFileName.empty())
+            d_->files->remove(KHFileName);
+    } catch (...) {
+    }
+}
+
+bool KH::isLoaded() const
+{
+    return !d_->image.fileName.empty();
+}
+
+std::string KH::get_FullFileName() const
+{
+    return d_->image.fileName;
+}
+
+std::string KH::get_FileName() const
+{
+    const std::string& path = d_->image.fileName;
+    const auto separator = path.find_last_of("\\/");
+    const std::string_view last =
+        separator == std::string::npos ? std::string_view(path) : std::string_view(path).substr(separator + 1);
+    return std::string(trimSpaces(last));
+}
+
+std::string KH::version() const
+{
+    return std::string(StoreVersion);
+}
+
+std::string KH::credits() const
+{
+    return std::string(Credits);
+}
+
+std::string KH::get_MD5(const std::string& StringToHash) const
+{
+    if (StringToHash.empty())
+        return {};
+    try {
+        const crypto::HashEngine engine;
+        return engine.Hash(crypto::HashEngine::Md5, StringToHash);
+    } catch (...) {
+        return {};
+    }
+}
+
+}  // namespace QX_KH

@@ -1,0 +1,44 @@
+// What a KH object keeps: the image, the cipher objects, the kept master password
+// and the buffers that the field cipher reuses.
+#pragma once
+
+#include "FileOps.h"
+#include "Image.h"
+#include "crypto/CipherEngine.h"
+#include "crypto/TextCodec.h"
+
+#include <botan/secmem.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace QX_KH::detail {
+
+inline constexpr std::string_view Marker = "KH_MP//";
+
+struct State {
+    Image image;
+    std::shared_ptr<FileOps> files = systemFileOps();
+
+    crypto::CipherEngine master{crypto::KeyDerivation::Argon2id};  // under the kept master password
+    crypto::CipherEngine keyed{crypto::KeyDerivation::Argon2id};   // under keys passed explicitly
+    crypto::CipherEngine internal{crypto::KeyDerivation::Hkdf};    // under the internal key
+    crypto::TextCodec codec;
+
+    std::string keptMasterPassword;  // enciphered under the internal key
+
+    Botan::secure_vector<uint8_t> plainBuffer;
+    Botan::secure_vector<uint8_t> cipherBuffer;
+    std::string stripped;
+};
+
+// Removes every occurrence of the marker in one pass from the left.
+void removeMarkers(std::string& text);
+
+// The stored text form of plain under engine's key; false on failure.
+bool sealField(State& state, crypto::CipherEngine& engine, std::string_view plain, std::string& stored);
+// The plain text of a stored text under engine's key; false (and empty) on failure.
+bool openField(State& state, crypto::CipherEngine& engine, std::string_view stored, std::string& plain);
+
+}  // namespace QX_KH::detail

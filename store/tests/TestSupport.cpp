@@ -1,0 +1,147 @@
+#include "TestSupport.h"
+
+#include "State.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace QX_KH {
+
+detail::Image& KHTestAccess::image(KH& kh)
+{
+    return kh.d_->image;
+}
+
+void KHTestAccess::setFileOps(KH& kh, std::shared_ptr<detail::FileOps> ops)
+{
+    kh.d_->files = std::move(ops);
+}
+
+}  // namespace QX_KH
+
+namespace khtest {
+
+TempDir::TempDir()
+{
+    std::random_device random;
+    dir_ = std::filesystem::temp_directory_path() / ("qx_kh_test_" + std::to_string(random()));
+    std::filesystem::create_directories(dir_);
+}
+
+TempDir::~TempDir()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+}
+
+size_t TempDir::entries() const
+{
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(dir_))
+        ++count;
+    return count;
+}
+
+std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeBytes(const std::string& path, std::string_view bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+void putU16(std::string& out, uint16_t value)
+{
+    out.push_back(static_cast<char>(value & 0xff));
+    out.push_back(static_cast<char>(value >> 8));
+}
+
+void putI32(std::string& out, int32_t value)
+{
+    const auto u = static_cast<uint32_t>(value);
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<char>((u >> (8 * i)) & 0xff));
+}
+
+void putDouble(std::string& out, double value)
+{
+    uint64_t bits;
+    std::memcpy(&bits, &value, 8);
+    for (int i = 0; i < 8; ++i)
+        out.push_back(static_cast<char>((bits >> (8 * i)) & 0xff));
+}
+
+void putText(std::string& out, std::string_view text)
+{
+    putU16(out, static_cast<uint16_t>(text.size()));
+    out.append(text);
+}
+
+uint16_t getU16(std::string_view bytes, size_t at)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(bytes.at(at)) | (static_cast<uint8_t>(bytes.at(at + 1)) << 8));
+}
+
+int32_t getI32(std::string_view bytes, size_t at)
+{
+    uint32_t u = 0;
+    for (int i = 3; i >= 0; --i)
+        u = (u << 8) | static_cast<uint8_t>(bytes.at(at + static_cast<size_t>(i)));
+    return static_cast<int32_t>(u);
+}
+
+double getDouble(std::string_view bytes, size_t at)
+{
+    uint64_t bits = 0;
+    for (int i = 7; i >= 0; --i)
+        bits = (bits << 8) | static_cast<uint8_t>(bytes.at(at + static_cast<size_t>(i)));
+    double value;
+    std::memcpy(&value, &bits, 8);
+    return value;
+}
+
+QX_KH::detail::StoredAccount plainStored(int32_t type, int32_t id,
+                                         std::initializer_list<std::pair<int, std::string>> texts)
+{
+    QX_KH::detail::StoredAccount stored;
+    stored.Type = type;
+    stored.ID = id;
+    std::vector<std::string> all(QX_KH::AccountTextCount);
+    for (const auto& [index, text] : texts)
+        all.at(static_cast<size_t>(index)) = text;
+    for (const auto& text : all)
+        QX_KH::detail::appendText(stored.texts, text);
+    return stored;
+}
+
+QX_KH::Account sampleAccount(QX_KH::Accounts kind, const std::string& name, const std::string& secret)
+{
+    QX_KH::Account account;
+    account.Type = kind;
+    auto texts = QX_KH::accountTexts(account);
+    if (const auto* info = QX_KH::findKind(kind)) {
+        for (int i = 0; i < info->TextCount; ++i)
+            *texts[static_cast<size_t>(info->FirstText + i)] =
+                std::string(QX_KH::AccountTextNames[static_cast<size_t>(info->FirstText + i)]) + " of " + name;
+    }
+    for (int i = QX_KH::KindTextCount; i < QX_KH::AccountTextCount; ++i)
+        *texts[static_cast<size_t>(i)] = std::string(QX_KH::AccountTextNames[static_cast<size_t>(i)]) + " of " + name;
+    account.Common.Credentials.AccountName = name;
+    account.Common.Credentials.SecretCode = secret;
+    account.Common.Credentials.SecretCodeExpiration = 2.0;
+    account.Common.Modified = 3.5;
+    account.Common.ThisIsMyAccount = true;
+    return account;
+}
+
+}  // namespace khtest
