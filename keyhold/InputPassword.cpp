@@ -3,12 +3,12 @@
 #include "Funzioni.h"
 #include "ListViewHandling.h"
 #include "Main.h"
+#include "QX_Language_shared.h"
 
 #include <kh_common/PasswordStrength.h>
 #include <kh_common/Platform.h>
 #include <kh_common/SharedForm.h>
 #include <kh_common/StrengthMeter.h>
-#include <kh_common/TranslateComponent.h>
 #include <qx_kh/KH.h>
 #include <qx_language/Main.h>
 
@@ -184,7 +184,7 @@ InputPassword::InputPassword(Main &main, QX_Language::Main &translator, SharedFo
 
     // The load steps: the language in use, the window's texts, the generator's list.
     translator_.set_Language(Funzioni::get_LanguageUsed().toStdString());
-    TranslateComponent(translator_, "Keyhold", *this, Funzioni::get_LanguageUsed().toStdString());
+    translate_Window(translator_, *this, Funzioni::get_LanguageUsed());
     auto *lengths = new QMenu(generator_);
     lengths->setObjectName(QStringLiteral("Command_GeneneratePassword_list"));
     constexpr int Lengths[] = {10, 15, 20, 30, 50, 100};

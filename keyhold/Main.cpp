@@ -11,7 +11,6 @@
 
 #include <kh_common/Platform.h>
 #include <kh_common/SharedForm.h>
-#include <kh_common/TranslateComponent.h>
 #include <qx_inactivity/QX_Inactivity_.h>
 #include <qx_kh/KH.h>
 #include <qx_language/Main.h>
@@ -338,6 +337,11 @@ void Main::Form_Load()
     ask_MasterPassword(Funzioni::get_LastOpen());
 }
 
+InputPassword *Main::inputPassword() const
+{
+    return inputPassword_;
+}
+
 QX_KH::KH &Main::store()
 {
     return store_;
@@ -360,7 +364,7 @@ QString Main::translate(int index)
 
 void Main::translateWindow(QWidget &window)
 {
-    TranslateComponent(translator_, "Keyhold", window, Funzioni::get_LanguageUsed().toStdString());
+    translate_Window(translator_, window, Funzioni::get_LanguageUsed());
 }
 
 QString Main::languageUsed()
@@ -891,7 +895,7 @@ void Main::choose_Language(const QString &Language)
 {
     if (Language.isEmpty())
         return;
-    TranslateComponent(translator_, "Keyhold", *this, Language.toStdString());
+    translate_Window(translator_, *this, Language);
     Funzioni::set_LanguageUsed(Language);
     check_Language(Language);
     // Texts fetched by index follow at once too, so the whole window speaks the new language.

@@ -104,7 +104,7 @@ public:
     QTreeView &accountList() const { return *listView_; }
     AccountListModel &accountModel() const { return *model_; }
     KindBar &kindBar() const { return *kindBar_; }
-    InputPassword *inputPassword() const { return inputPassword_; }
+    InputPassword *inputPassword() const;
     QX_Inactivity::QX_Inactivity_ *inactivityMonitor() const { return inactivity_; }
 
     // The proposed name of a new password file: pwd_ + day + month + year + ".kh".
