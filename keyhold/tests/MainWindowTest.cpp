@@ -402,5 +402,34 @@ TEST_F(MainFixture, ANonPasswordFileGetsTheWrongPasswordMessage)
     platform.verifyAndClear();
 }
 
+TEST_F(MainFixture, SwitchingTheLanguageChangesEveryCaptionAtOnce)
+{
+    start();
+    const QList<QAction *> languages = main->findChildren<QAction *>(QStringLiteral("menu_qx_languages"));
+    ASSERT_EQ(languages.size(), 3);
+    EXPECT_EQ(languages[0]->text(), QStringLiteral("&English"));
+    EXPECT_TRUE(languages[0]->isChecked());
+    QAction *italiano = nullptr;
+    for (QAction *entry : languages)
+        italiano = entry->data().toString() == u"Italiano" ? entry : italiano;
+    ASSERT_NE(italiano, nullptr);
+    const QString englishGroup = main->kindBar().topLevelItem(0)->text(0);
+
+    italiano->trigger();
+    EXPECT_EQ(action("menu_open")->text(), QStringLiteral("Apri file di password"));
+    EXPECT_EQ(main->findChild<QMenu *>(QStringLiteral("menu_help"))->title(), QStringLiteral("&Aiuto"));
+    EXPECT_TRUE(italiano->isChecked());
+    EXPECT_FALSE(languages[0]->isChecked());
+    EXPECT_EQ(Funzioni::get_LanguageUsed(), QStringLiteral("Italiano"));
+    EXPECT_NE(main->kindBar().topLevelItem(0)->text(0), englishGroup);
+    EXPECT_EQ(main->kindBar().topLevelItem(0)->text(0), QString::fromStdString(translator.Translate("32", "Italiano")));
+
+    // The next start speaks the chosen language from the beginning.
+    TestMain second(store, translator, ini, popups, platform);
+    second.setLanguageFile(QStringLiteral(KEYHOLD_LANGUAGE_FILE));
+    second.Form_Load();
+    EXPECT_EQ(second.findChild<QAction *>(QStringLiteral("menu_open"))->text(), QStringLiteral("Apri file di password"));
+}
+
 } // namespace
 } // namespace Keyhold::Testing
