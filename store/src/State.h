@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 
 namespace QX_KH::detail {
 
@@ -31,6 +32,12 @@ struct State {
     Botan::secure_vector<uint8_t> plainBuffer;
     Botan::secure_vector<uint8_t> cipherBuffer;
     std::string stripped;
+    std::string lowerField;
+};
+
+// The (kind, ID) pairs already in a search result.
+struct Listed {
+    std::unordered_set<uint64_t> keys;
 };
 
 // Removes every occurrence of the marker in one pass from the left.

@@ -8,9 +8,11 @@
 #include <qx_kh/Records.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace QX_KH {
 
@@ -18,6 +20,7 @@ namespace detail {
 struct State;
 struct StoredAccount;
 struct Image;
+struct Listed;
 }  // namespace detail
 
 class KH {
@@ -46,6 +49,48 @@ public:
     // Lower-case hex MD5 of the text; empty for an empty text.
     std::string get_MD5(const std::string& StringToHash) const;
 
+    // Account operations on the image in memory; the file changes only on a save.
+    // Every account handed out is a deciphered copy stamped with the time of the read.
+
+    // Replaces the account with NewAccount's ID when there is one; otherwise adds it
+    // as a new account and writes its new ID back. False, with nothing changed, for a
+    // blank account name, a text too long for the file or a kind beyond 16 bits.
+    bool set_Account(Account& NewAccount);
+    void delete_Account(int32_t IDAccount, Accounts Account, bool Spool_DB = true);
+    // An empty record when no account has the ID.
+    Account get_Account_ByID(int32_t IDAccount, Accounts Account);
+    // The stored position of the account with the ID; 0 when there is none.
+    int32_t get_AccountArrayID(int32_t IDAccount) const;
+    int32_t get_AccountNewID() const;
+    bool get_AccountExist(const std::string& AccountName, const std::string& SecretCode, Accounts Account,
+                          int32_t ID = 0);
+    // Fills Accounts with every account of the kind, or of every kind in the
+    // alphabetical kind order for nd; answers their number.
+    int32_t get_Accounts(std::vector<Account>& Accounts, QX_KH::Accounts LimitedTo = QX_KH::Accounts::nd);
+    // Every account with a text that contains the key, ignoring letter case; a blank
+    // key leaves the list as it is.
+    int32_t find_Accounts(const std::string& KeyToSearch, std::vector<Account>& Accounts);
+    int32_t get_NumberOfAccounts(const std::vector<Account>& Accounts) const;
+
+    // True when another stored account (not NotCheckIn, which must not be 0) has this
+    // secret code; AccountIDFound then names the first such account.
+    bool exists_Password(const std::string& PasswordToSearch, int32_t& AccountIDFound, int32_t NotCheckIn = 0);
+    int32_t get_PasswordsCount() const;
+    int32_t get_PasswordsCountSingle(Accounts CurrentType) const;
+    std::string get_Description(Accounts Account) const;
+    Accounts get_DescriptionR(const std::string& Account) const;
+    std::string get_AccountString(Accounts Account) const;
+    // The link of the account when it looks like an address ("www" or "http").
+    std::string get_URL_ByID(int32_t IDAccount, Accounts Account);
+
+    // Random passwords over 0-9, a-z, A-Z from the system's cryptographic generator.
+    std::string get_RandomPassword(int32_t PasswordLen = 10) const;
+    void get_TrainPasswords(int32_t Many, int32_t Lenght, std::vector<std::string>& Passwords) const;
+    // Waits, on a monotonic clock, while running the installed event pump again and again.
+    void WaitAndDoEventsMill(int32_t MillSecondsToWait = 500) const;
+    // The function that processes the client's pending user-interface events.
+    void setEventPump(std::function<void()> pump);
+
 private:
     friend struct KHTestAccess;
 
@@ -59,8 +104,14 @@ private:
     bool encrypt_Account(const Account& account, detail::StoredAccount& stored);
     Account decrypt_Account(const detail::StoredAccount& stored, double now);
     static void renumber_Accounts(detail::Image& image);
+    void append_AccountsOfKind(std::vector<Account>& list, Accounts kind, double now);
+    void search_Accounts(std::vector<Account>& list, std::string_view key);
+    static void append_Account(std::vector<Account>& list, Account&& account, detail::Listed& listed);
+    bool contains_Text(std::string_view field, std::string_view key);
+    static std::string double_Quotes(std::string_view text);
 
     std::unique_ptr<detail::State> d_;
+    std::function<void()> eventPump_;
 };
 
 }  // namespace QX_KH

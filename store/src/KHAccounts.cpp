@@ -1,0 +1,212 @@
+#include <qx_kh/KH.h>
+
+#include "State.h"
+#include "TextCase.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace QX_KH {
+
+using detail::StoredAccount;
+
+namespace {
+
+std::string_view trimSpaces(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos)
+        return {};
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+bool isKind(Accounts kind)
+{
+    return findKind(kind) != nullptr;
+}
+
+}  // namespace
+
+int32_t KH::get_NumberOfAccounts(const std::vector<Account>& Accounts) const
+{
+    const size_t count = Accounts.size();
+    return count > static_cast<size_t>(std::numeric_limits<int32_t>::max()) ? 0 : static_cast<int32_t>(count);
+}
+
+int32_t KH::get_AccountNewID() const
+{
+    int32_t highest = 0;
+    for (const auto& account : d_->image.accounts)
+        highest = std::max(highest, account.ID);
+    return highest == std::numeric_limits<int32_t>::max() ? 1 : highest + 1;
+}
+
+int32_t KH::get_AccountArrayID(int32_t IDAccount) const
+{
+    const auto& accounts = d_->image.accounts;
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        if (accounts[i].ID == IDAccount)
+            return static_cast<int32_t>(i);
+    }
+    return 0;
+}
+
+std::string KH::double_Quotes(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size());
+    for (const char c : text) {
+        result.push_back(c);
+        if (c == '\'')
+            result.push_back('\'');
+    }
+    return result;
+}
+
+bool KH::get_AccountExist(const std::string& AccountName, const std::string& SecretCode, Accounts, int32_t ID)
+{
+    if (trimSpaces(AccountName).empty())
+        return false;
+    const auto& accounts = d_->image.accounts;
+    if (ID >= 1)
+        return std::any_of(accounts.begin(), accounts.end(), [&](const StoredAccount& a) { return a.ID == ID; });
+    const std::string name = encrypt_Field(double_Quotes(AccountName));
+    const std::string code = encrypt_Field(double_Quotes(SecretCode));
+    if (name.empty() || code.empty())
+        return false;
+    return std::any_of(accounts.begin(), accounts.end(), [&](const StoredAccount& a) {
+        return detail::textAt(a.texts, detail::AccountNameText) == name &&
+               detail::textAt(a.texts, detail::SecretCodeText) == code;
+    });
+}
+
+bool KH::set_Account(Account& NewAccount)
+{
+    if (trimSpaces(NewAccount.Common.Credentials.AccountName).empty())
+        return false;
+    // The file holds the kind in 16 bits.
+    const auto type = static_cast<int32_t>(NewAccount.Type);
+    if (type < std::numeric_limits<int16_t>::min() || type > std::numeric_limits<int16_t>::max())
+        return false;
+    // Enciphered first, so that a text too long for the file refuses the account
+    // before anything changes.
+    StoredAccount stored;
+    if (!encrypt_Account(NewAccount, stored))
+        return false;
+
+    auto& accounts = d_->image.accounts;
+    const int32_t id = NewAccount.Common.ID;
+    // An ID below 1 is always a new account, even when its name and secret code match
+    // a stored one: no other account is ever overwritten.
+    if (id >= 1 && get_AccountExist(NewAccount.Common.Credentials.AccountName,
+                                    NewAccount.Common.Credentials.SecretCode, NewAccount.Type, id)) {
+        accounts[static_cast<size_t>(get_AccountArrayID(id))] = std::move(stored);
+        return true;
+    }
+    try {
+        stored.ID = get_AccountNewID();
+        accounts.push_back(std::move(stored));
+    } catch (...) {
+        return false;
+    }
+    NewAccount.Common.ID = accounts.back().ID;
+    return true;
+}
+
+void KH::delete_Account(int32_t IDAccount, Accounts, bool)
+{
+    auto& accounts = d_->image.accounts;
+    accounts.erase(std::remove_if(accounts.begin(), accounts.end(),
+                                  [&](const StoredAccount& a) { return a.ID == IDAccount; }),
+                   accounts.end());
+}
+
+Account KH::get_Account_ByID(int32_t IDAccount, Accounts)
+{
+    for (const auto& account : d_->image.accounts) {
+        if (account.ID == IDAccount)
+            return decrypt_Account(account, nowDate());
+    }
+    return Account{};
+}
+
+void KH::append_AccountsOfKind(std::vector<Account>& list, Accounts kind, double now)
+{
+    const auto value = static_cast<int32_t>(kind);
+    for (const auto& account : d_->image.accounts) {
+        if (account.Type == value)
+            list.push_back(decrypt_Account(account, now));
+    }
+}
+
+int32_t KH::get_Accounts(std::vector<Account>& Accounts, QX_KH::Accounts LimitedTo)
+{
+    std::vector<Account> result;
+    try {
+        const double now = nowDate();
+        if (LimitedTo == QX_KH::Accounts::nd) {
+            result.reserve(d_->image.accounts.size());
+            for (const auto kind : KindWalkOrder)
+                append_AccountsOfKind(result, kind, now);
+        } else if (isKind(LimitedTo)) {
+            append_AccountsOfKind(result, LimitedTo, now);
+        }
+    } catch (...) {
+        result.clear();
+    }
+    Accounts = std::move(result);
+    return get_NumberOfAccounts(Accounts);
+}
+
+void KH::append_Account(std::vector<Account>& list, Account&& account, detail::Listed& listed)
+{
+    const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(account.Type)) << 32) |
+                         static_cast<uint32_t>(account.Common.ID);
+    if (listed.keys.insert(key).second)
+        list.push_back(std::move(account));
+}
+
+bool KH::contains_Text(std::string_view field, std::string_view key)
+{
+    // The key arrives in lower case already; only the field needs mapping.
+    if (field.empty())
+        return key.empty();
+    detail::toLower(field, d_->lowerField);
+    return d_->lowerField.find(key) != std::string::npos;
+}
+
+void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
+{
+    try {
+        std::string lowerKey;
+        detail::toLower(key, lowerKey);
+        detail::Listed listed;
+        const double now = nowDate();
+        for (const auto& stored : d_->image.accounts) {
+            Account copy = decrypt_Account(stored, now);
+            const auto texts = accountTexts(copy);
+            const KindInfo* kind = findKind(copy.Type);
+            bool found = false;
+            for (int i = KindTextCount; i < AccountTextCount && !found; ++i)
+                found = contains_Text(*texts[static_cast<size_t>(i)], lowerKey);
+            for (int i = 0; kind != nullptr && i < kind->TextCount && !found; ++i)
+                found = contains_Text(*texts[static_cast<size_t>(kind->FirstText + i)], lowerKey);
+            if (found)
+                append_Account(list, std::move(copy), listed);
+        }
+    } catch (...) {
+        list.clear();
+    }
+}
+
+int32_t KH::find_Accounts(const std::string& KeyToSearch, std::vector<Account>& Accounts)
+{
+    const std::string_view key = trimSpaces(KeyToSearch);
+    if (key.empty())
+        return get_NumberOfAccounts(Accounts);
+    Accounts.clear();
+    search_Accounts(Accounts, key);
+    return get_NumberOfAccounts(Accounts);
+}
+
+}  // namespace QX_KH
