@@ -1,5 +1,6 @@
 #include "Funzioni.h"
 #include "Identity.h"
+#include "KindBar.h"
 #include "TestSupport.h"
 
 #include <QAction>
