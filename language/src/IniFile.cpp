@@ -192,6 +192,9 @@ std::string readValue(const std::string &file, std::string_view section, std::st
     if (!doc || bufferSize == 0)
         return {};
     std::string v = doc->value(section, key).value_or(std::string());
+    // The profile functions hand back a zero-terminated text.
+    if (const auto zero = v.find('\0'); zero != std::string::npos)
+        v.resize(zero);
     if (v.size() > bufferSize - 1) {
         std::size_t cut = bufferSize - 1;
         // Back off to the start of a UTF-8 sequence so that no character is split.

@@ -62,7 +62,9 @@ TEST_F(IniTest, ProfileRules) {
 }
 
 TEST_F(IniTest, ValuesAreCutAfter253Bytes) {
-    write("[S]\nlong=" + std::string(300, 'a') + "\nutf8=" + std::string(252, 'b') + "\xC3\xA9" + "\n");
+    write("[S]\nlong=" + std::string(300, 'a') + "\nutf8=" + std::string(252, 'b') + "\xC3\xA9" + "\nzero=ab" +
+          std::string(1, '\0') + "cd\n");
+    EXPECT_EQ(Functions::read_IniValue(file, "S", "zero"), "ab");
     EXPECT_EQ(Functions::read_IniValue(file, "S", "long"), std::string(253, 'a'));
     EXPECT_EQ(Functions::read_IniValue(file, "S", "utf8"), std::string(252, 'b')); // no half character
     const auto doc = IniDocument::load(file);
