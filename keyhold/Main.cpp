@@ -257,8 +257,15 @@ void Main::build_Layout()
     listView_->header()->setSectionsMovable(true);
     listView_->header()->setSectionsClickable(true);
     listView_->header()->setStretchLastSection(false);
-    listView_->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d8d8d8; "
-                                            "border-bottom: 1px solid #d8d8d8; }"));
+    listView_->setStyleSheet(QStringLiteral(
+        "QTreeView::item { border-right: 1px solid #d8d8d8; border-bottom: 1px solid #d8d8d8; }"
+        "QTreeView::item:selected { background: palette(highlight); color: palette(highlighted-text); }"));
+    // The selection stays visible while the list has no focus.
+    QPalette listPalette = listView_->palette();
+    listPalette.setColor(QPalette::Inactive, QPalette::Highlight, listPalette.color(QPalette::Active, QPalette::Highlight));
+    listPalette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                         listPalette.color(QPalette::Active, QPalette::HighlightedText));
+    listView_->setPalette(listPalette);
     QFont listFont(QStringLiteral("MS Sans Serif"));
     listFont.setPointSizeF(8.25);
     listView_->setFont(listFont);
@@ -295,6 +302,8 @@ void Main::build_Layout()
 
     inactivity_ = new QX_Inactivity::QX_Inactivity_(this);
     inactivity_->setObjectName(QStringLiteral("QX_Inactivity_1"));
+    // Its picture is for design time; at run time it watches unseen.
+    inactivity_->setVisible(false);
     inactivity_->setMaxTime(60);
     inactivity_->setClock([this] { return platform_.now(); });
     inactivity_->setPointerSource([this] { return platform_.pointerPosition(); });

@@ -2,6 +2,7 @@
 #include "IniAccess.h"
 #include "TestSupport.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -86,6 +87,7 @@ TEST_F(FunzioniTest, HiddenCharTellsNeverWrittenFromWrittenBlank)
 
 TEST_F(FunzioniTest, ADamagedSettingsFileReadsAsBlank)
 {
+    QDir().mkpath(IniAccess::settingsFolder());
     QFile file(Funzioni::get_IniPath());
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("\x01\x02[Preferences\nLastType==x\n\xff\xfe garbage\n");
