@@ -19,11 +19,20 @@ constexpr int NoticeWidth = 320;
 constexpr int ScreenMargin = 12;
 constexpr int NoticeSpacing = 6;
 
+// A tool-tip window is never activated and goes where it is put. Wayland shows a tool tip
+// only over a window of the program, so there the notice is a tool window instead.
+Qt::WindowFlags noticeFlags()
+{
+    const Qt::WindowType type =
+        QGuiApplication::platformName().startsWith(QLatin1String("wayland")) ? Qt::Tool : Qt::ToolTip;
+    return type | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus;
+}
+
 } // namespace
 
 PopUpNotice::PopUpNotice(const QString &message, int displayMs, int kind)
-    : QWidget(nullptr, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                           | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(nullptr, noticeFlags())
+    , m_message(message)
     , m_text(new QLabel(this))
     , m_life(new QTimer(this))
     , m_kind(kind)
@@ -47,9 +56,12 @@ PopUpNotice::PopUpNotice(const QString &message, int displayMs, int kind)
                         .pixmap(iconSize, iconSize));
     icon->setAlignment(Qt::AlignTop);
 
-    // Plain text: a message is shown exactly as given, never read as markup.
+    // Plain text: a message is shown exactly as given, never read as markup. A carriage
+    // return, alone or before a line feed, breaks the line as the callers mean it to.
     m_text->setTextFormat(Qt::PlainText);
-    m_text->setText(message);
+    QString shown = message;
+    shown.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    m_text->setText(shown);
     m_text->setWordWrap(true);
 
     auto *layout = new QHBoxLayout(this);
@@ -65,6 +77,11 @@ PopUpNotice::PopUpNotice(const QString &message, int displayMs, int kind)
 }
 
 QString PopUpNotice::text() const
+{
+    return m_message;
+}
+
+QString PopUpNotice::shownText() const
 {
     return m_text->text();
 }

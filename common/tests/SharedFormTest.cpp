@@ -68,8 +68,17 @@ TEST(SharedForm, TextIsShownUnchanged)
                                 QString("two\nlines  with   spaces"), QString::fromUtf8("Привет, 世界")}) {
         form.ShowPopUpMessage(text, 10, PopUpWarning);
         EXPECT_EQ(form.notices().last()->text(), text);
+        EXPECT_EQ(form.notices().last()->shownText(), text);
         EXPECT_TRUE(form.notices().last()->isVisible());
     }
+}
+
+TEST(SharedForm, CarriageReturnsBreakTheLine)
+{
+    SharedForm form;
+    form.ShowPopUpMessage("Welcome\r\nType the password\rtwice\r\n", 50, PopUpInformation);
+    EXPECT_EQ(form.notices().last()->shownText(), "Welcome\nType the password\ntwice\n");
+    EXPECT_EQ(form.notices().last()->text(), "Welcome\r\nType the password\rtwice\r\n");
 }
 
 TEST(SharedForm, NoticesStackAndReflowWhenOneCloses)

@@ -1,4 +1,5 @@
 #include "GeneratorWindow.h"
+#include "StorePasswordSource.h"
 
 #include <kh_common/QtPrinters.h>
 #include <kh_common/SharedForm.h>
@@ -352,10 +353,15 @@ TEST_F(Generator, BatchTooLargeForMemoryIsStoppedWithAWarning)
 }
 
 // Set KH_GENERATOR_SCREENSHOT to a file name to keep the picture (docs/kh-generator.png).
-TEST_F(Generator, WindowPicture)
+TEST(GeneratorPicture, WindowAfterABatch)
 {
-    toClipboard()->setChecked(true);
-    press("5", "16");
+    Keyhold::SharedForm notices;
+    GeneratorWindow window(notices, KH_Generator::storePasswordSource());
+    window.show();
+    window.findChild<QLineEdit *>("Text_number")->setText("8");
+    window.findChild<QLineEdit *>("Text_lenght")->setText("14");
+    window.findChild<QCheckBox *>("Check_ToClipboard")->setChecked(true);
+    window.generate();
     QCoreApplication::processEvents();
     const QImage picture = window.grab().toImage();
     ASSERT_FALSE(picture.isNull());
@@ -364,6 +370,26 @@ TEST_F(Generator, WindowPicture)
     if (!path.isEmpty()) {
         EXPECT_TRUE(picture.save(QString::fromLocal8Bit(path)));
     }
+}
+
+TEST(GeneratorWithStore, MakesPasswordsFromTheStoreAlphabet)
+{
+    Keyhold::SharedForm notices;
+    GeneratorWindow window(notices, KH_Generator::storePasswordSource());
+    QGuiApplication::clipboard()->setText("untouched");
+    window.generate();
+    const QString one = window.findChild<QPlainTextEdit *>("Text_Pwds")->toPlainText();
+    EXPECT_TRUE(QRegularExpression("^[0-9a-zA-Z]{10}$").match(one).hasMatch()) << one.toStdString();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "untouched");
+
+    window.findChild<QLineEdit *>("Text_number")->setText("50");
+    window.findChild<QLineEdit *>("Text_lenght")->setText("5000");
+    window.generate();
+    const QStringList batch = window.findChild<QPlainTextEdit *>("Text_Pwds")->toPlainText().split(LineBreak);
+    ASSERT_EQ(batch.size(), 50);
+    for (const QString &password : batch)
+        EXPECT_TRUE(QRegularExpression("^[0-9a-zA-Z]{5000}$").match(password).hasMatch());
+    EXPECT_EQ(QSet<QString>(batch.begin(), batch.end()).size(), 50);
 }
 
 TEST(GeneratorFailure, BrokenSourceEndsTheGenerationSilently)

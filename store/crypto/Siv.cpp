@@ -22,6 +22,14 @@ void dbl(uint8_t b[Block])
     b[Block - 1] = static_cast<uint8_t>((b[Block - 1] << 1) ^ (carry * 0x87));
 }
 
+bool sameBlock(const uint8_t* a, const uint8_t* b)
+{
+    uint8_t difference = 0;
+    for (size_t i = 0; i < Block; ++i)
+        difference |= static_cast<uint8_t>(a[i] ^ b[i]);
+    return difference == 0;
+}
+
 void xorInto(uint8_t* out, const uint8_t* in, size_t n)
 {
     for (size_t i = 0; i < n; ++i)
@@ -166,7 +174,7 @@ bool Siv::decrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associat
     ctr(in, in + Block, plainLength, out);
     uint8_t v[Block];
     s2v(out, plainLength, associated, v);
-    if (!Botan::constant_time_compare(v, in, Block)) {
+    if (!sameBlock(v, in)) {
         Botan::secure_scrub_memory(out, plainLength);
         return false;
     }

@@ -159,28 +159,36 @@ bool KH::encrypt_Account(const Account& account, StoredAccount& stored)
 Account KH::decrypt_Account(const StoredAccount& stored, double now)
 {
     Account account;
-    account.Type = static_cast<Accounts>(stored.Type);
-    account.Common.ID = stored.ID;
-    account.Common.Credentials.SecretCodeExpiration = stored.SecretCodeExpiration;
-    account.Common.AccountDate = now;
-    account.Common.Modified = stored.Modified;
-    account.Common.ThisIsMyAccount = stored.ThisIsMyAccount;
+    decrypt_Account(stored, now, account);
+    return account;
+}
+
+void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into)
+{
+    into.Type = static_cast<Accounts>(stored.Type);
+    into.Common.ID = stored.ID;
+    into.Common.Credentials.SecretCodeExpiration = stored.SecretCodeExpiration;
+    into.Common.AccountDate = now;
+    into.Common.Modified = stored.Modified;
+    into.Common.ThisIsMyAccount = stored.ThisIsMyAccount;
+    const auto texts = accountTexts(into);
+    bool keyed = true;
     try {
         if (!d_->master.hasKey())
             d_->master.setKey({});
     } catch (...) {
-        return account;
+        keyed = false;
     }
-    const KindInfo* kind = findKind(account.Type);
-    const auto texts = accountTexts(account);
+    const KindInfo* kind = findKind(into.Type);
     detail::forEachText(stored.texts, [&](int i, std::string_view text) {
         std::string& target = *texts[static_cast<size_t>(i)];
-        if (isEnciphered(i, kind))
+        if (!isEnciphered(i, kind))
+            target.assign(text);
+        else if (keyed)
             detail::openField(*d_, d_->master, text, target);
         else
-            target.assign(text);
+            target.clear();
     });
-    return account;
 }
 
 void KH::renumber_Accounts(Image& image)

@@ -130,31 +130,35 @@ Account KH::get_Account_ByID(int32_t IDAccount, Accounts)
     return Account{};
 }
 
-void KH::append_AccountsOfKind(std::vector<Account>& list, Accounts kind, double now)
+void KH::append_AccountsOfKind(std::vector<const StoredAccount*>& list, Accounts kind) const
 {
     const auto value = static_cast<int32_t>(kind);
     for (const auto& account : d_->image.accounts) {
         if (account.Type == value)
-            list.push_back(decrypt_Account(account, now));
+            list.push_back(&account);
     }
 }
 
 int32_t KH::get_Accounts(std::vector<Account>& Accounts, QX_KH::Accounts LimitedTo)
 {
-    std::vector<Account> result;
     try {
-        const double now = nowDate();
+        std::vector<const StoredAccount*> chosen;
         if (LimitedTo == QX_KH::Accounts::nd) {
-            result.reserve(d_->image.accounts.size());
+            chosen.reserve(d_->image.accounts.size());
             for (const auto kind : KindWalkOrder)
-                append_AccountsOfKind(result, kind, now);
+                append_AccountsOfKind(chosen, kind);
         } else if (isKind(LimitedTo)) {
-            append_AccountsOfKind(result, LimitedTo, now);
+            append_AccountsOfKind(chosen, LimitedTo);
         }
+        // The caller's list is overwritten in place: its records and texts keep their
+        // memory, so listing again allocates next to nothing.
+        Accounts.resize(chosen.size());
+        const double now = nowDate();
+        for (size_t i = 0; i < chosen.size(); ++i)
+            decrypt_Account(*chosen[i], now, Accounts[i]);
     } catch (...) {
-        result.clear();
+        Accounts.clear();
     }
-    Accounts = std::move(result);
     return get_NumberOfAccounts(Accounts);
 }
 
@@ -182,8 +186,9 @@ void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
         detail::toLower(key, lowerKey);
         detail::Listed listed;
         const double now = nowDate();
+        Account copy;
         for (const auto& stored : d_->image.accounts) {
-            Account copy = decrypt_Account(stored, now);
+            decrypt_Account(stored, now, copy);
             const auto texts = accountTexts(copy);
             const KindInfo* kind = findKind(copy.Type);
             bool found = false;
@@ -192,7 +197,7 @@ void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
             for (int i = 0; kind != nullptr && i < kind->TextCount && !found; ++i)
                 found = contains_Text(*texts[static_cast<size_t>(kind->FirstText + i)], lowerKey);
             if (found)
-                append_Account(list, std::move(copy), listed);
+                append_Account(list, Account(copy), listed);
         }
     } catch (...) {
         list.clear();

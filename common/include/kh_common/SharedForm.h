@@ -20,12 +20,15 @@ class PopUpNotice final : public QWidget {
 public:
     PopUpNotice(const QString &message, int displayMs, int kind);
 
+    // The message as the caller gave it, and as the notice's label shows it.
     QString text() const;
+    QString shownText() const;
     int kind() const { return m_kind; }
     int displayTime() const; // milliseconds
     QTimer *lifeTimer() const { return m_life; }
 
 private:
+    QString m_message;
     QLabel *m_text;
     QTimer *m_life;
     int m_kind;

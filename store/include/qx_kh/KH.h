@@ -103,8 +103,10 @@ private:
     bool check_Password(const std::string& password, const detail::Image& image);
     bool encrypt_Account(const Account& account, detail::StoredAccount& stored);
     Account decrypt_Account(const detail::StoredAccount& stored, double now);
+    // Overwrites every field of into, reusing the memory its texts already hold.
+    void decrypt_Account(const detail::StoredAccount& stored, double now, Account& into);
     static void renumber_Accounts(detail::Image& image);
-    void append_AccountsOfKind(std::vector<Account>& list, Accounts kind, double now);
+    void append_AccountsOfKind(std::vector<const detail::StoredAccount*>& list, Accounts kind) const;
     void search_Accounts(std::vector<Account>& list, std::string_view key);
     static void append_Account(std::vector<Account>& list, Account&& account, detail::Listed& listed);
     bool contains_Text(std::string_view field, std::string_view key);
