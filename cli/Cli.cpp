@@ -142,6 +142,12 @@ FieldChanges readFieldChanges(const Arguments& args, Accounts kind, std::initial
 {
     FieldChanges result;
     bool promptsSecretCode = false;
+    std::vector<const FieldInfo*> set;
+    const auto setOnce = [&](const FieldInfo& field) {
+        if (std::find(set.begin(), set.end(), &field) != set.end())
+            throw usageError("the field " + std::string(field.option) + " is given more than once");
+        set.push_back(&field);
+    };
     for (const auto& [option, value] : args.options()) {
         if (std::find(ignored.begin(), ignored.end(), option) != ignored.end())
             continue;
@@ -155,8 +161,7 @@ FieldChanges readFieldChanges(const Arguments& args, Accounts kind, std::initial
             const FieldInfo& field = fieldOfKind(value, kind);
             if (field.type != FieldType::Text)
                 throw usageError("--prompt takes a text field, not " + value);
-            if (std::find(result.prompted.begin(), result.prompted.end(), &field) != result.prompted.end())
-                throw usageError("--prompt " + value + " given more than once");
+            setOnce(field);
             promptsSecretCode = promptsSecretCode || field.option == "secret-code";
             result.prompted.push_back(&field);
             continue;
@@ -172,6 +177,7 @@ FieldChanges readFieldChanges(const Arguments& args, Accounts kind, std::initial
             throw usageError("--" + option + " needs a date as YYYY-MM-DD, not '" + value + "'");
         if (field.type == FieldType::Flag && value != "yes" && value != "no")
             throw usageError("--" + option + " takes yes or no, not '" + value + "'");
+        setOnce(field);
         result.changes.push_back({&field, value});
     }
     if (promptsSecretCode && result.generateLength != 0)

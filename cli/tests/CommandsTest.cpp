@@ -296,6 +296,8 @@ TEST_F(CommandsTest, BadUsageExitsWithTwoBeforeAskingForThePassword)
          errorLine("length of --generate")},
         {{"add", "{dir}/a.kh", "--kind", "pins", "--name", "x", "--generate", "8", "--prompt", "secret-code"}, "", 2,
          IsEmpty(), errorLine("both set the secret code")},
+        {{"add", "{dir}/a.kh", "--kind", "websites", "--name", "x", "--url", "a", "--web-site-url", "b"}, "", 2,
+         IsEmpty(), errorLine("the field web-site-url is given more than once")},
         {{"edit", "{dir}/a.kh", "1"}, "", 2, IsEmpty(), errorLine("nothing to change")},
         {{"edit", "{dir}/a.kh", "1", "--kind", "banks"}, "", 2, IsEmpty(), errorLine("cannot be changed")},
         {{"edit", "{dir}/a.kh", "1", "--colour", "red"}, "", 2, IsEmpty(), errorLine("unknown option --colour")},
