@@ -4,6 +4,11 @@
 #include <qx_kh/KH.h>
 
 #include "crypto/CipherEngine.h"
+#include "crypto/Siv.h"
+#include "crypto/TextCodec.h"
+
+#include <botan/aead.h>
+#include <botan/base64.h>
 
 #include <benchmark/benchmark.h>
 
@@ -237,6 +242,78 @@ void BM_Delete(benchmark::State& state)
         store.kh.delete_Account(account.Common.ID, account.Type);
     }
 }
+
+// Where the time of one field goes: a 40-byte field (a short text, its marker and
+// the 16-byte tag) in its 56-character text form.
+const std::vector<uint8_t>& fieldKey()
+{
+    static const std::vector<uint8_t> key(64, 0x5a);
+    return key;
+}
+
+std::vector<uint8_t> sealedField()
+{
+    QX_KH::crypto::Siv siv("AES-256");
+    siv.setKey(fieldKey().data(), fieldKey().size());
+    const std::string plain = "user.12345@example.comKH_MP//";
+    std::vector<uint8_t> out(plain.size() + 16);
+    siv.encrypt(reinterpret_cast<const uint8_t*>(plain.data()), plain.size(), out.data());
+    return out;
+}
+
+void BM_FieldKeySetup(benchmark::State& state)
+{
+    QX_KH::crypto::Siv siv("AES-256");
+    for (auto _ : state)
+        siv.setKey(fieldKey().data(), fieldKey().size());
+}
+
+void BM_FieldOurSiv(benchmark::State& state)
+{
+    QX_KH::crypto::Siv siv("AES-256");
+    siv.setKey(fieldKey().data(), fieldKey().size());
+    const auto sealed = sealedField();
+    std::vector<uint8_t> plain(sealed.size() - 16);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(siv.decrypt(sealed.data(), sealed.size(), plain.data()));
+}
+
+void BM_FieldBotanSiv(benchmark::State& state)
+{
+    auto mode = Botan::AEAD_Mode::create_or_throw("AES-256/SIV", Botan::DECRYPTION);
+    mode->set_key(fieldKey());
+    const auto sealed = sealedField();
+    Botan::secure_vector<uint8_t> buffer;
+    for (auto _ : state) {
+        buffer.assign(sealed.begin(), sealed.end());
+        mode->start();
+        mode->finish(buffer);
+    }
+}
+
+void BM_FieldOurBase64(benchmark::State& state)
+{
+    const auto sealed = sealedField();
+    std::string text;
+    QX_KH::crypto::TextCodec::encode(sealed.data(), sealed.size(), text);
+    std::vector<uint8_t> bytes(sealed.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QX_KH::crypto::TextCodec::decode(text, bytes.data()));
+}
+
+void BM_FieldBotanBase64(benchmark::State& state)
+{
+    const auto sealed = sealedField();
+    const std::string text = Botan::base64_encode(sealed.data(), sealed.size());
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Botan::base64_decode(text));
+}
+
+BENCHMARK(BM_FieldKeySetup);
+BENCHMARK(BM_FieldOurSiv);
+BENCHMARK(BM_FieldBotanSiv);
+BENCHMARK(BM_FieldOurBase64);
+BENCHMARK(BM_FieldBotanBase64);
 
 #define KH_SIZES ->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)
 

@@ -1,28 +1,332 @@
-// The account commands of the Manager menu, the context menu, the kind bar, the Utility
-// entry and the Help menu. Each command below does nothing until its behaviour is written.
 #include "Main.h"
 
-namespace Keyhold {
+#include "AccountClipboard.h"
+#include "Find.h"
+#include "Form_about.h"
+#include "Funzioni.h"
+#include "Identity.h"
+#include "ListViewHandling.h"
 
-void Main::new_Account() {}
-void Main::new_AccountOfKind(int) {}
-void Main::edit_Account() {}
-void Main::duplicate_Account() {}
-void Main::delete_Accounts() {}
-void Main::show_Find() {}
-void Main::copy_AccountName() {}
-void Main::copy_Password() {}
-void Main::export_Accounts() {}
-void Main::jump_ToWebSite() {}
-void Main::generate_Password() {}
-void Main::generate_Train() {}
-void Main::show_All() {}
-void Main::stay_OnTop() {}
-void Main::open_HomePage() {}
-void Main::open_Support() {}
-void Main::show_About() {}
-void Main::show_Account(int, int, bool) {}
-void Main::Find_Account(const QString &) {}
-void Main::close_AccountWindows() {}
+#include <editors/AccountEditors.h>
+#include <kh_common/Platform.h>
+#include <kh_common/SharedForm.h>
+#include <qx_kh/KH.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QProgressDialog>
+
+#include <cmath>
+
+namespace Keyhold {
+namespace {
+
+constexpr int AllKinds = 99;
+constexpr int PopUpSecs = 10;
+
+// A train is made in pieces, so that the window keeps drawing and the user can stop it.
+constexpr int TrainPiece = 2000;
+// Beyond this many characters a train is refused rather than risk the memory of the program.
+constexpr double TrainMaxCharacters = 50'000'000.0;
+
+QX_KH::Accounts toKind(int kind)
+{
+    return static_cast<QX_KH::Accounts>(kind);
+}
+
+QString fromStd(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+bool isKind(int kind)
+{
+    return kind >= 0 && kind <= 12;
+}
+
+// The hourglass for the length of a command.
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// The whole number an input box answer stands for; 0 for a cancel or a text that is no number.
+double answerNumber(const std::optional<QString> &answer)
+{
+    if (!answer)
+        return 0;
+    const double value = std::round(ListViewHandling::leading_Number(answer->trimmed()));
+    return std::isfinite(value) ? value : 0;
+}
+
+} // namespace
+
+AccountEditors &Main::editors()
+{
+    if (!editors_)
+        editors_ = new AccountEditors(*this, this);
+    return *editors_;
+}
+
+bool Main::begin_NewAccount()
+{
+    if (pendingNew_) {
+        showPopUpMessage(translate(3), PopUpSecs, PopUpInformation);
+        if (!platform_.askYesNo(this, translate(813), translate(814)))
+            return false;
+    }
+    pendingNew_ = true;
+    return true;
+}
+
+void Main::new_Account()
+{
+    // A kind that has no editor opens nothing, and so leaves no new account pending.
+    if (!isKind(currentKind_))
+        return;
+    if (!begin_NewAccount())
+        return;
+    editors().showNew(currentKind_);
+}
+
+void Main::new_AccountOfKind(int kind)
+{
+    currentKind_ = kind;
+    new_Account();
+}
+
+void Main::show_Account(int AccountID, int Kind, bool IgnoreID)
+{
+    if (AccountID == 0) {
+        showPopUpMessage(translate(822), PopUpSecs, PopUpWarning);
+        return;
+    }
+    editors().showAccount(Kind, AccountID, IgnoreID);
+}
+
+void Main::edit_Account()
+{
+    show_Account(get_SelectedID(), get_SelectedKind(), false);
+}
+
+void Main::duplicate_Account()
+{
+    const int id = get_SelectedID();
+    if (id <= 0) {
+        showPopUpMessage(translate(822), PopUpSecs, PopUpWarning);
+        return;
+    }
+    show_Account(id, get_SelectedKind(), true);
+}
+
+void Main::delete_Accounts()
+{
+    const int n = count_Selected();
+    if (n == 0) {
+        showPopUpMessage(translate(822), PopUpSecs, PopUpWarning);
+        return;
+    }
+    if (n == 1) {
+        const int id = get_SelectedID();
+        const int kind = get_SelectedKind();
+        if (id == 0)
+            return;
+        const QX_KH::Account account = store_.get_Account_ByID(id, toKind(kind));
+        const QString what = fromStd(account.Common.Description) + u'/' + fromStd(account.Common.Credentials.AccountName);
+        if (!platform_.askYesNo(this, translate(816) + what + u'?', translate(817)))
+            return;
+        store_.delete_Account(id, toKind(kind), true);
+        showPopUpMessage(translate(4) + what + translate(5), PopUpSecs, PopUpInformation);
+    } else {
+        // The keys are taken before the question: what the user saw selected is what goes.
+        const QStringList keys = selected_Keys();
+        if (!platform_.askYesNo(this, translate(818) + QString::number(n) + translate(819), translate(817)))
+            return;
+        for (const QString &key : keys)
+            store_.delete_Account(get_SelectedID(key), toKind(get_SelectedKind(key)), false);
+        showPopUpMessage(translate(6), PopUpSecs, PopUpInformation);
+    }
+    UpdateBar();
+    ListAccounts(Funzioni::get_LastType());
+    set_Modified(true);
+}
+
+void Main::show_Find()
+{
+    if (!findDialog_)
+        findDialog_ = new Find(*this, [this](const QString &key) { Find_Account(key); }, this);
+    findDialog_->show();
+    findDialog_->raise();
+    findDialog_->activateWindow();
+}
+
+void Main::Find_Account(const QString &KeyToSearch)
+{
+    WaitCursor wait;
+    if (KeyToSearch.trimmed().isEmpty()) {
+        RefreshInfo();
+        return;
+    }
+    std::vector<QX_KH::Account> found;
+    if (store_.find_Accounts(KeyToSearch.toStdString(), found) == 0) {
+        model_->clear();
+        showPopUpMessage(translate(1), PopUpSecs, PopUpInformation);
+        return;
+    }
+    Populate_ListView(*listView_, found);
+}
+
+void Main::show_All()
+{
+    WaitCursor wait;
+    std::vector<QX_KH::Account> accounts;
+    if (store_.get_Accounts(accounts, toKind(AllKinds)) == 0) {
+        model_->clear();
+        showPopUpMessage(translate(27), PopUpSecs, PopUpInformation);
+        return;
+    }
+    Populate_ListView(*listView_, accounts);
+}
+
+void Main::copy_AccountName()
+{
+    copy_Selected(false);
+}
+
+void Main::copy_Password()
+{
+    copy_Selected(true);
+}
+
+void Main::copy_Selected(bool secretCode)
+{
+    if (count_Selected() == 0) {
+        select_FirstItem();
+        // A selection made here only shows the user what the command would copy.
+        if (count_Selected() > 0)
+            return;
+        showPopUpMessage(translate(822), PopUpSecs, PopUpWarning);
+        return;
+    }
+    const int id = get_SelectedID();
+    const QX_KH::Account account = store_.get_Account_ByID(id, toKind(get_SelectedKind()));
+    // An identifier that no longer names an account (the list is stale) is a failure.
+    if (id <= 0 || account.Common.ID != id) {
+        showPopUpMessage(translate(secretCode ? 584 : 24), PopUpSecs, PopUpWarning);
+        return;
+    }
+    const QString name = fromStd(account.Common.Credentials.AccountName);
+    if (!secretCode) {
+        put_OnClipboard(name, false);
+        showPopUpMessage(translate(22) + name + translate(23), PopUpSecs, PopUpInformation);
+        return;
+    }
+    put_OnClipboard(fromStd(account.Common.Credentials.SecretCode), true);
+    watchDigest_ = fromStd(store_.get_MD5(account.Common.Credentials.SecretCode));
+    copyTime_ = platform_.now();
+    showPopUpMessage(translate(25) + name + translate(26), PopUpSecs, PopUpInformation);
+}
+
+void Main::export_Accounts()
+{
+    if (count_Selected() == 0) {
+        showPopUpMessage(translate(822), PopUpSecs, PopUpWarning);
+        return;
+    }
+    WaitCursor wait;
+    QString lines;
+    for (const QString &key : selected_Keys())
+        lines += export_Line(store_.get_Account_ByID(get_SelectedID(key), toKind(get_SelectedKind(key))));
+    put_OnClipboard(lines, true);
+    showPopUpMessage(translate(2), PopUpSecs, PopUpInformation);
+}
+
+void Main::generate_Password()
+{
+    const std::string password = store_.get_RandomPassword(10);
+    if (password.empty()) {
+        showPopUpMessage(translate(585), PopUpSecs, PopUpWarning);
+        return;
+    }
+    put_OnClipboard(fromStd(password), true);
+}
+
+void Main::generate_Train()
+{
+    showPopUpMessage(translate(586), PopUpSecs, PopUpInformation);
+    const double many = answerNumber(platform_.inputBox(this, translate(587), translate(588), QStringLiteral("100")));
+    if (many <= 0)
+        return;
+    const double length = answerNumber(platform_.inputBox(this, translate(589), translate(590), QStringLiteral("10")));
+    if (length <= 0)
+        return;
+    if (many * (length + 2) > TrainMaxCharacters)
+        return;
+
+    const int count = static_cast<int>(many);
+    WaitCursor wait;
+    QProgressDialog progress(this);
+    progress.setObjectName(QStringLiteral("TrainProgress"));
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setRange(0, count);
+    progress.setMinimumDuration(500);
+    progress.setLabelText(translate(586));
+    QString train;
+    for (int made = 0; made < count; made += TrainPiece) {
+        std::vector<std::string> piece;
+        store_.get_TrainPasswords(std::min(TrainPiece, count - made), static_cast<int>(length), piece);
+        train += join_Train(piece);
+        progress.setValue(made);
+        if (progress.wasCanceled())
+            return;
+    }
+    progress.setValue(count);
+    showPopUpMessage(translate(591), PopUpSecs, PopUpInformation);
+    put_OnClipboard(train, true);
+}
+
+void Main::jump_ToWebSite()
+{
+    if (QAction *jump = action("menu_visit_website_main"))
+        Funzioni::open_Address(platform_, jump->data().toString());
+}
+
+void Main::stay_OnTop()
+{
+    // The entry is checkable: its mark has already switched over when this runs.
+    if (QAction *entry = action("menu_stay_on_top"))
+        Funzioni::set_StayOnTop(this, entry->isChecked());
+}
+
+void Main::open_HomePage()
+{
+    Funzioni::open_Address(platform_, QStringLiteral("http://") + QString::fromLatin1(Identity::HomePage));
+}
+
+void Main::open_Support()
+{
+    Funzioni::open_Address(platform_, QStringLiteral("http://") + QString::fromLatin1(Identity::SupportForum));
+}
+
+void Main::show_About()
+{
+    if (!aboutBox_)
+        aboutBox_ = new Form_about(*this, this);
+    aboutBox_->show();
+    aboutBox_->raise();
+}
+
+void Main::close_AccountWindows()
+{
+    if (findDialog_)
+        findDialog_->close();
+    if (aboutBox_)
+        aboutBox_->close();
+    if (editors_)
+        editors_->closeAll();
+}
 
 } // namespace Keyhold

@@ -765,6 +765,10 @@ void Main::menu_close_Click()
 
 void Main::close_File()
 {
+    // The editors go first: an answer Yes to an editor's question about unsaved typing
+    // stores the account while the file is still open, and the file is then offered for
+    // saving with it.
+    close_AccountWindows();
     if (store_.isLoaded())
         save_IfModified(false);
     store_.close_KHFile();
@@ -774,7 +778,6 @@ void Main::close_File()
     isModified_ = false;
     update_caption();
     show_NoFile();
-    close_AccountWindows();
 }
 
 void Main::show_NoFile()

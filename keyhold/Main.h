@@ -37,6 +37,7 @@ class InputPassword;
 class KindBar;
 class Platform;
 class SharedForm;
+class AccountEditors;
 
 // The main window: the menus, the kind bar, the account list and the status bar, the file
 // commands and the start-up and shutdown of the program. The account commands live in
@@ -72,6 +73,9 @@ public:
     void ListAccounts(int LimitedTo) override;
     void UpdateBar() override;
     bool PendingNew() const override { return pendingNew_; }
+
+    // The thirteen account editors, one window per kind.
+    AccountEditors &editors();
 
     // The account list.
     void RefreshInfo();
@@ -152,6 +156,10 @@ protected:
     void update_SelectionMenus();
     // Closes the find dialog, the about box and the account editors.
     void close_AccountWindows();
+    // True when a new account may be started: asks first while another one is pending.
+    bool begin_NewAccount();
+    // Copies the selected account's name or, with secretCode, its secret code.
+    void copy_Selected(bool secretCode);
     QAction *action(const char *name) const;
 
     QX_KH::KH &store_;
@@ -200,6 +208,9 @@ private:
     QList<QAction *> recentActions_;
     QList<QAction *> languageActions_;
     QPointer<InputPassword> inputPassword_;
+    AccountEditors *editors_ = nullptr;
+    QPointer<QWidget> findDialog_;
+    QPointer<QWidget> aboutBox_;
     QX_Inactivity::QX_Inactivity_ *inactivity_ = nullptr;
 };
 

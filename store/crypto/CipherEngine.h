@@ -39,6 +39,7 @@ public:
     bool hasKey() const { return keyed_; }
     void encrypt(const uint8_t* in, size_t length, uint8_t* out) { siv_.encrypt(in, length, out); }
     bool decrypt(const uint8_t* in, size_t length, uint8_t* out) { return siv_.decrypt(in, length, out); }
+    void decryptMany(Siv::Job* jobs, size_t count) { siv_.decryptMany(jobs, count); }
 
     // Number of Argon2id runs of this process (each one is a cache miss).
     static uint64_t slowDerivations();

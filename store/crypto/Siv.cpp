@@ -32,7 +32,16 @@ bool sameBlock(const uint8_t* a, const uint8_t* b)
 
 void xorInto(uint8_t* out, const uint8_t* in, size_t n)
 {
-    for (size_t i = 0; i < n; ++i)
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t a;
+        uint64_t b;
+        std::memcpy(&a, out + i, 8);
+        std::memcpy(&b, in + i, 8);
+        a ^= b;
+        std::memcpy(out + i, &a, 8);
+    }
+    for (; i < n; ++i)
         out[i] ^= in[i];
 }
 
@@ -76,6 +85,8 @@ void Siv::setKey(const uint8_t* key, size_t length)
 
     const uint8_t zero[Block] = {};
     cmac(zero, Block, zeroMac_);
+    std::memcpy(zeroMac2_, zeroMac_, Block);
+    dbl(zeroMac2_);
 }
 
 void Siv::cmac(const uint8_t* message, size_t length, uint8_t mac[Block])
@@ -179,6 +190,98 @@ bool Siv::decrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associat
         return false;
     }
     return true;
+}
+
+void Siv::decryptMany(Job* jobs, size_t count)
+{
+    // Counter mode for every text in one pass of the cipher.
+    size_t streamBlocks = 0;
+    for (size_t j = 0; j < count; ++j)
+        streamBlocks += (jobs[j].length - Block + Block - 1) / Block;
+    if (stream_.size() < streamBlocks * Block)
+        stream_.resize(streamBlocks * Block);
+    uint8_t* block = stream_.data();
+    for (size_t j = 0; j < count; ++j) {
+        const uint8_t* v = jobs[j].in;
+        uint64_t low = 0;
+        for (size_t i = 8; i < Block; ++i)
+            low = (low << 8) | v[i];
+        low &= ~(uint64_t{1} << 63) & ~(uint64_t{1} << 31);
+        const size_t blocks = (jobs[j].length - Block + Block - 1) / Block;
+        for (size_t b = 0; b < blocks; ++b, block += Block) {
+            std::memcpy(block, v, 8);
+            block[8] &= 0x7f;
+            for (size_t i = 0; i < 8; ++i)
+                block[8 + i] = static_cast<uint8_t>(low >> (56 - 8 * i));
+            ++low;
+        }
+    }
+    ctrCipher_->encrypt_n(stream_.data(), stream_.data(), streamBlocks);
+    block = stream_.data();
+    for (size_t j = 0; j < count; ++j) {
+        const size_t length = jobs[j].length - Block;
+        if (length > 0) {
+            std::memcpy(jobs[j].out, jobs[j].in + Block, length);
+            xorInto(jobs[j].out, block, length);
+        }
+        block += (length + Block - 1) / Block * Block;
+    }
+
+    // S2V: each text's CMAC input laid out as whole blocks, the last one already
+    // padded and masked with its subkey.
+    offsets_.resize(count + 1);
+    offsets_[0] = 0;
+    for (size_t j = 0; j < count; ++j) {
+        const size_t length = jobs[j].length - Block;
+        offsets_[j + 1] = offsets_[j] + (length <= Block ? Block : (length + Block - 1) / Block * Block);
+    }
+    scratch_.assign(offsets_[count], 0);
+    for (size_t j = 0; j < count; ++j) {
+        const size_t length = jobs[j].length - Block;
+        uint8_t* t = scratch_.data() + offsets_[j];
+        const size_t size = offsets_[j + 1] - offsets_[j];
+        if (length > 0)
+            std::memcpy(t, jobs[j].out, length);
+        if (length >= Block) {
+            xorInto(t + length - Block, zeroMac_, Block);
+            if (length % Block != 0)
+                t[length] ^= 0x80;
+            xorInto(t + size - Block, length % Block == 0 ? k1_ : k2_, Block);
+        } else {
+            t[length] ^= 0x80;
+            xorInto(t, zeroMac2_, Block);
+            xorInto(t, k1_, Block);
+        }
+    }
+
+    // The CMAC chains advance in lock step, longest first, so that the chains still
+    // running are always a prefix and go through the cipher together.
+    order_.resize(count);
+    for (size_t j = 0; j < count; ++j)
+        order_[j] = static_cast<uint32_t>(j);
+    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
+        return offsets_[a + 1] - offsets_[a] > offsets_[b + 1] - offsets_[b];
+    });
+    if (macLanes_.size() < count * Block)
+        macLanes_.resize(count * Block);
+    std::fill(macLanes_.begin(), macLanes_.begin() + static_cast<ptrdiff_t>(count * Block), 0);
+    size_t active = count;
+    for (size_t round = 0; active > 0; ++round) {
+        while (active > 0 && (offsets_[order_[active - 1] + 1] - offsets_[order_[active - 1]]) / Block <= round)
+            --active;
+        if (active == 0)
+            break;
+        for (size_t lane = 0; lane < active; ++lane)
+            xorInto(macLanes_.data() + lane * Block, scratch_.data() + offsets_[order_[lane]] + round * Block, Block);
+        macCipher_->encrypt_n(macLanes_.data(), macLanes_.data(), active);
+    }
+
+    for (size_t lane = 0; lane < count; ++lane) {
+        Job& job = jobs[order_[lane]];
+        job.ok = sameBlock(macLanes_.data() + lane * Block, job.in);
+        if (!job.ok)
+            Botan::secure_scrub_memory(job.out, job.length - Block);
+    }
 }
 
 }  // namespace QX_KH::crypto

@@ -12,6 +12,7 @@
 #include <memory>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace QX_KH::crypto {
 
@@ -37,6 +38,16 @@ public:
     // authenticate or is shorter than the tag.
     bool decrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associated = {});
 
+    // Many independent texts without associated data at once: the AES work of all of
+    // them runs interleaved, which a single short text cannot do.
+    struct Job {
+        const uint8_t* in;
+        size_t length;  // at least TagSize
+        uint8_t* out;   // length - TagSize bytes
+        bool ok;
+    };
+    void decryptMany(Job* jobs, size_t count);
+
 private:
     void cmac(const uint8_t* message, size_t length, uint8_t mac[16]);
     void s2v(const uint8_t* plain, size_t length, Parts associated, uint8_t v[16]);
@@ -47,8 +58,12 @@ private:
     uint8_t k1_[16] = {};
     uint8_t k2_[16] = {};
     uint8_t zeroMac_[16] = {};  // CMAC of the all-zero block, the start of every S2V
+    uint8_t zeroMac2_[16] = {};  // its double, for texts shorter than a block
+    std::vector<uint32_t> order_;
+    std::vector<size_t> offsets_;
     Botan::secure_vector<uint8_t> scratch_;
     Botan::secure_vector<uint8_t> stream_;
+    Botan::secure_vector<uint8_t> macLanes_;
 };
 
 }  // namespace QX_KH::crypto

@@ -6,6 +6,18 @@
 
 namespace QX_KH::detail {
 
+namespace {
+
+// A stored text in its usual shape: the text form (which has no '_', while the
+// marker has one) followed by the marker once.
+bool endsInTheOnlyMarker(std::string_view text)
+{
+    return text.size() >= Marker.size() && text.ends_with(Marker) &&
+           text.substr(0, text.size() - Marker.size()).find('_') == std::string_view::npos;
+}
+
+}  // namespace
+
 void removeMarkers(std::string& text)
 {
     size_t found = text.find(Marker);
@@ -46,7 +58,7 @@ bool openField(State& state, crypto::CipherEngine& engine, std::string_view stor
     // Stored texts end in the marker and hold it nowhere else; anything else takes the
     // general path.
     std::string_view text = stored;
-    if (text.size() >= Marker.size() && text.find(Marker) == text.size() - Marker.size()) {
+    if (endsInTheOnlyMarker(text)) {
         text.remove_suffix(Marker.size());
     } else {
         state.stripped.assign(stored);
@@ -71,6 +83,81 @@ bool openField(State& state, crypto::CipherEngine& engine, std::string_view stor
     else
         removeMarkers(plain);
     return true;
+}
+
+namespace {
+
+void removeTrailingMarker(std::string& plain)
+{
+    if (plain.size() >= Marker.size() && plain.find(Marker) == plain.size() - Marker.size())
+        plain.resize(plain.size() - Marker.size());
+    else
+        removeMarkers(plain);
+}
+
+}  // namespace
+
+void openFields(State& state, crypto::CipherEngine& engine, const std::string_view* stored, std::string* const* plain,
+                size_t count)
+{
+    // Two passes: first the text forms and their byte counts, so that all bytes go
+    // into one buffer, then the deciphering of everything at once.
+    auto& jobs = state.jobs;
+    auto& targets = state.jobTargets;
+    jobs.clear();
+    targets.clear();
+    if (state.strippedMany.size() < count)
+        state.strippedMany.resize(count);
+    std::string_view texts[64];
+    size_t total = 0;
+    std::vector<std::string_view> overflow;
+    for (size_t i = 0; i < count; ++i) {
+        plain[i]->clear();
+        std::string_view text = stored[i];
+        if (endsInTheOnlyMarker(text)) {
+            text.remove_suffix(Marker.size());
+        } else {
+            state.strippedMany[i].assign(stored[i]);
+            removeMarkers(state.strippedMany[i]);
+            text = state.strippedMany[i];
+        }
+        const ptrdiff_t length = crypto::TextCodec::decodedLength(text);
+        if (length < static_cast<ptrdiff_t>(crypto::CipherEngine::Overhead))
+            continue;
+        if (targets.size() < std::size(texts))
+            texts[targets.size()] = text;
+        else
+            overflow.push_back(text);
+        jobs.push_back({nullptr, static_cast<size_t>(length), nullptr, false});
+        targets.push_back(plain[i]);
+        total += static_cast<size_t>(length);
+    }
+
+    auto& bytes = state.cipherBuffer;
+    bytes.resize(total);
+    size_t offset = 0;
+    size_t kept = 0;
+    for (size_t j = 0; j < jobs.size(); ++j) {
+        const std::string_view text = j < std::size(texts) ? texts[j] : overflow[j - std::size(texts)];
+        uint8_t* in = bytes.data() + offset;
+        offset += jobs[j].length;
+        if (!crypto::TextCodec::decode(text, in))
+            continue;
+        targets[j]->resize(jobs[j].length - crypto::CipherEngine::Overhead);
+        jobs[kept] = {in, jobs[j].length, reinterpret_cast<uint8_t*>(targets[j]->data()), false};
+        targets[kept] = targets[j];
+        ++kept;
+    }
+    jobs.resize(kept);
+    targets.resize(kept);
+    if (kept > 0)
+        engine.decryptMany(jobs.data(), kept);
+    for (size_t j = 0; j < kept; ++j) {
+        if (jobs[j].ok)
+            removeTrailingMarker(*targets[j]);
+        else
+            targets[j]->clear();
+    }
 }
 
 }  // namespace QX_KH::detail

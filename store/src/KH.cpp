@@ -180,15 +180,29 @@ void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into)
         keyed = false;
     }
     const KindInfo* kind = findKind(into.Type);
+    std::string_view sealed[AccountTextCount];
+    std::string* targets[AccountTextCount];
+    size_t count = 0;
     detail::forEachText(stored.texts, [&](int i, std::string_view text) {
         std::string& target = *texts[static_cast<size_t>(i)];
-        if (!isEnciphered(i, kind))
-            target.assign(text);
-        else if (keyed)
-            detail::openField(*d_, d_->master, text, target);
-        else
+        if (!isEnciphered(i, kind)) {
+            if (text.empty())
+                target.clear();
+            else
+                target.assign(text);
+        } else if (keyed) {
+            sealed[count] = text;
+            targets[count++] = &target;
+        } else {
             target.clear();
+        }
     });
+    try {
+        detail::openFields(*d_, d_->master, sealed, targets, count);
+    } catch (...) {
+        for (size_t i = 0; i < count; ++i)
+            targets[i]->clear();
+    }
 }
 
 void KH::renumber_Accounts(Image& image)

@@ -20,6 +20,15 @@ std::string_view trimSpaces(std::string_view text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The image is read once from end to end and each account's texts lie in a heap
+// block of their own; asking for the next one early hides most of the memory wait.
+void prefetch(const StoredAccount& account)
+{
+    const char* texts = account.texts.data();
+    for (size_t line = 0; line < account.texts.size(); line += 64)
+        __builtin_prefetch(texts + line);
+}
+
 bool isKind(Accounts kind)
 {
     return findKind(kind) != nullptr;
@@ -154,8 +163,11 @@ int32_t KH::get_Accounts(std::vector<Account>& Accounts, QX_KH::Accounts Limited
         // memory, so listing again allocates next to nothing.
         Accounts.resize(chosen.size());
         const double now = nowDate();
-        for (size_t i = 0; i < chosen.size(); ++i)
+        for (size_t i = 0; i < chosen.size(); ++i) {
+            if (i + 1 < chosen.size())
+                prefetch(*chosen[i + 1]);
             decrypt_Account(*chosen[i], now, Accounts[i]);
+        }
     } catch (...) {
         Accounts.clear();
     }
@@ -187,7 +199,11 @@ void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
         detail::Listed listed;
         const double now = nowDate();
         Account copy;
-        for (const auto& stored : d_->image.accounts) {
+        const auto& accounts = d_->image.accounts;
+        for (size_t n = 0; n < accounts.size(); ++n) {
+            if (n + 1 < accounts.size())
+                prefetch(accounts[n + 1]);
+            const StoredAccount& stored = accounts[n];
             decrypt_Account(stored, now, copy);
             const auto texts = accountTexts(copy);
             const KindInfo* kind = findKind(copy.Type);

@@ -33,6 +33,9 @@ struct State {
     Botan::secure_vector<uint8_t> cipherBuffer;
     std::string stripped;
     std::string lowerField;
+    std::vector<crypto::Siv::Job> jobs;
+    std::vector<std::string*> jobTargets;
+    std::vector<std::string> strippedMany;
 };
 
 // The (kind, ID) pairs already in a search result.
@@ -47,5 +50,9 @@ void removeMarkers(std::string& text);
 bool sealField(State& state, crypto::CipherEngine& engine, std::string_view plain, std::string& stored);
 // The plain text of a stored text under engine's key; false (and empty) on failure.
 bool openField(State& state, crypto::CipherEngine& engine, std::string_view stored, std::string& plain);
+
+// openField for many texts at once; a text that cannot be deciphered gives "".
+void openFields(State& state, crypto::CipherEngine& engine, const std::string_view* stored, std::string* const* plain,
+                size_t count);
 
 }  // namespace QX_KH::detail

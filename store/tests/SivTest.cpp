@@ -205,3 +205,36 @@ TEST(CipherEngine, HkdfAndArgon2KeysDiffer)
     CipherEngine fast(QX_KH::crypto::KeyDerivation::Hkdf);
     EXPECT_NE(slow.Encrypt(56, "correct horse", "", "x"), fast.Encrypt(56, "correct horse", "", "x"));
 }
+
+TEST(Siv, ManyAtOnceMatchesBotanAndRefusesAlteredTexts)
+{
+    std::mt19937 random(5297);
+    Botan::System_RNG rng;
+    Siv siv("AES-256");
+    for (int round = 0; round < 60; ++round) {
+        const Bytes key = randomBytes(rng, 64);
+        siv.setKey(key.data(), key.size());
+        const size_t count = 1 + random() % 40;
+        std::vector<Bytes> plains;
+        std::vector<Bytes> sealed;
+        std::vector<bool> altered;
+        for (size_t j = 0; j < count; ++j) {
+            plains.push_back(randomBytes(rng, j % 5 == 0 ? random() % 300 : random() % 50));
+            sealed.push_back(botans("AES-256/SIV", key, plains.back(), {}, false));
+            altered.push_back(random() % 7 == 0);
+            if (altered.back())
+                sealed.back()[random() % sealed.back().size()] ^= 0x10;
+        }
+        std::vector<Bytes> opened(count);
+        std::vector<Siv::Job> jobs;
+        for (size_t j = 0; j < count; ++j) {
+            opened[j].assign(plains[j].size(), 0xaa);
+            jobs.push_back({sealed[j].data(), sealed[j].size(), opened[j].data(), false});
+        }
+        siv.decryptMany(jobs.data(), jobs.size());
+        for (size_t j = 0; j < count; ++j) {
+            ASSERT_EQ(jobs[j].ok, !altered[j]) << "round " << round << " text " << j;
+            ASSERT_EQ(opened[j], altered[j] ? Bytes(plains[j].size(), 0) : plains[j]) << "round " << round;
+        }
+    }
+}

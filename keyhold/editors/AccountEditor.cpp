@@ -1,0 +1,592 @@
+#include "AccountEditor.h"
+
+#include "EditorHost.h"
+#include "EditorPage.h"
+#include "ExpirationPicker.h"
+
+#include <kh_common/Platform.h>
+#include <kh_common/StrengthMeter.h>
+#include <qx_kh/KH.h>
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <limits>
+
+namespace Keyhold {
+namespace {
+
+using QX_KH::Account;
+
+enum Tab { CommonTab = 0, SpecificTab = 1, AdvancedTab = 2 };
+
+constexpr int DateBox = 12;
+constexpr int IdBox = 13;
+constexpr int SecretCodeBox = 1;
+constexpr int AccountNameBox = 0;
+constexpr int FirstSpecificBox = 14;
+
+constexpr int TextSecretCodeReused = 650;
+constexpr int TextSecretCodeToolTip = 868;
+constexpr int TextSaveQuestion = 924;
+constexpr int TextSaveQuestionTitle = 925;
+constexpr int PopUpSecs = 10;
+constexpr int Information = 0;
+constexpr int Warning = 2;
+
+// A box of the common frame: which field it edits and where it stands.
+struct CommonBox {
+    int textIndex;
+    Tab tab;
+    const char *caption;
+    int fixedLabel;
+    int CommonLabelIndices::*kindLabel;
+    std::string &(*field)(Account &);
+    Twips place;
+    bool severalLines;
+    bool trimmedOnSave;
+};
+
+#define KH_FIELD(path) [](Account &a) -> std::string & { return a.path; }
+
+// The two key boxes are crossed against their captions: "Private key" edits PublicKey and
+// "Public key" edits PrivateKey. Files written by the system hold the entries that way.
+const CommonBox commonBoxes[] = {
+    {99, CommonTab, "Description", 0, &CommonLabelIndices::description, KH_FIELD(Common.Description),
+     {1560, 360, 5235, 285}, false, true},
+    {0, CommonTab, "Account name", 0, &CommonLabelIndices::accountName, KH_FIELD(Common.Credentials.AccountName),
+     {1560, 690, 5235, 285}, false, true},
+    {1, CommonTab, "Secret code", 1, nullptr, KH_FIELD(Common.Credentials.SecretCode), {1560, 1050, 1935, 285},
+     false, false},
+    {11, CommonTab, "Notes", 0, &CommonLabelIndices::notes, KH_FIELD(Common.Notes), {1560, 1410, 5235, 1725}, true,
+     false},
+    {2, AdvancedTab, "Remind phrase", 0, &CommonLabelIndices::remindPhrase, KH_FIELD(Common.Credentials.RemindPhrase),
+     {1560, 900, 1700, 285}, false, false},
+    {3, AdvancedTab, "Remind answer", 0, &CommonLabelIndices::remindAnswer, KH_FIELD(Common.Credentials.RemindAnswer),
+     {5100, 900, 1700, 285}, false, false},
+    {4, AdvancedTab, "Email", 4, nullptr, KH_FIELD(Common.Credentials.Email), {1560, 1260, 1700, 285}, false, false},
+    {7, AdvancedTab, "Key notes", 7, nullptr, KH_FIELD(Common.Credentials.KeyNotes), {5100, 1260, 1700, 285}, false,
+     false},
+    {8, AdvancedTab, "First name", 8, nullptr, KH_FIELD(Common.Credentials.OwnerFirstName), {1560, 1620, 1700, 285},
+     false, false},
+    {9, AdvancedTab, "Last name", 9, nullptr, KH_FIELD(Common.Credentials.OwnerLastName), {5100, 1620, 1700, 285},
+     false, false},
+    {10, AdvancedTab, "Owner email", 10, nullptr, KH_FIELD(Common.Credentials.OwnerEmail), {1560, 1980, 1700, 285},
+     false, false},
+    {5, AdvancedTab, "Private key", 5, nullptr, KH_FIELD(Common.Credentials.PublicKey), {1560, 2340, 5235, 495}, true,
+     false},
+    {6, AdvancedTab, "Public key", 6, nullptr, KH_FIELD(Common.Credentials.PrivateKey), {1560, 2880, 5235, 495}, true,
+     false},
+    {DateBox, AdvancedTab, "Date", 12, nullptr, nullptr, {1560, 3420, 3015, 285}, false, false},
+    {IdBox, AdvancedTab, "ID", 0, &CommonLabelIndices::id, nullptr, {6300, 3420, 495, 285}, false, false},
+};
+
+#undef KH_FIELD
+
+struct GenerateEntry {
+    int length;
+    int text;
+};
+const GenerateEntry generateEntries[] = {{10, 651}, {15, 652}, {20, 653}, {30, 654}, {50, 655}, {100, 656}};
+
+constexpr int twipsPerPixel = 15;
+
+QRect toPixels(const Twips &t)
+{
+    return {t.left / twipsPerPixel, t.top / twipsPerPixel, t.width / twipsPerPixel, t.height / twipsPerPixel};
+}
+
+// Leading and trailing spaces only, as the store trims names.
+QString trimSpaces(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text[first] == u' ')
+        ++first;
+    while (last > first && text[last - 1] == u' ')
+        --last;
+    return text.mid(first, last - first);
+}
+
+std::string toStd(const QString &text)
+{
+    return text.toStdString();
+}
+
+QString fromStd(const std::string &text)
+{
+    return QString::fromStdString(text);
+}
+
+const QDate dayZero(1899, 12, 30);
+
+QDateTime fromDays(double days)
+{
+    const double whole = std::floor(days);
+    const auto msecs = static_cast<int>(std::llround((days - whole) * 86'400'000.0));
+    return QDateTime(dayZero.addDays(static_cast<qint64>(whole)), QTime(0, 0)).addMSecs(msecs);
+}
+
+double toDays(const QDateTime &time)
+{
+    return static_cast<double>(dayZero.daysTo(time.date())) + time.time().msecsSinceStartOfDay() / 86'400'000.0;
+}
+
+// An expiration shows in the picker only when it is a real date: neither zero nor
+// 1 January 1900 (what the editors store for "no date"), and within the picker's years.
+bool isShownDate(double days)
+{
+    if (!std::isfinite(days) || days == 0.0 || days < 2.0 || days > 2'958'465.0)
+        return false;
+    return fromDays(days).date() != QDate(1900, 1, 1);
+}
+
+// The generic date text: the date, and the time when it is not midnight.
+QString generalDate(double days)
+{
+    if (!std::isfinite(days) || std::fabs(days) > 2'958'465.0)
+        return {};
+    const QDateTime time = fromDays(days);
+    const QLocale locale = QLocale::system();
+    if (time.time() == QTime(0, 0))
+        return locale.toString(time.date(), QLocale::ShortFormat);
+    return locale.toString(time.date(), QLocale::ShortFormat) + u' ' + time.time().toString(QStringLiteral("HH:mm:ss"));
+}
+
+// The ID box's number rounded to a 32-bit identifier; 0 for an empty or unreadable box.
+int32_t idOf(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value))
+        return 0;
+    const double rounded = std::nearbyint(value);
+    if (rounded < std::numeric_limits<int32_t>::min() || rounded > std::numeric_limits<int32_t>::max())
+        return 0;
+    return static_cast<int32_t>(rounded);
+}
+
+// Masks a password box with the character the user chose instead of the style's own.
+class MaskStyle : public QProxyStyle {
+public:
+    explicit MaskStyle(QChar mask)
+        : m_mask(mask)
+    {
+    }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return m_mask.unicode();
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+
+private:
+    QChar m_mask;
+};
+
+} // namespace
+
+AccountEditor::AccountEditor(const KindLayout &layout, EditorHost &host, QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint)
+    , m_layout(layout)
+    , m_host(host)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QString::fromLatin1(layout.windowName));
+    setWindowTitle(QString::fromUtf8(layout.caption));
+    QFont font(QStringLiteral("Verdana"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+    buildFrame();
+
+    // The load steps: each is attempted whatever became of the one before.
+    m_host.translateWindow(*this);
+    m_expiration->setEmpty();
+    fillGenerateList();
+    applyMask(m_host.hiddenChar().trimmed());
+}
+
+void AccountEditor::buildFrame()
+{
+    m_tabs = new QTabWidget(this);
+    m_tabs->setObjectName(QStringLiteral("SmartTab_Pwd"));
+    const char *tabCaptions[] = {"Common", "Specific", "Advanced"};
+    QWidget *pages[3];
+    for (int i = 0; i < 3; ++i) {
+        pages[i] = new EditorPage(*m_tabs, i, QString::fromLatin1(tabCaptions[i]));
+        pages[i]->setMinimumSize(460, 252);
+    }
+
+    QFont small = font();
+    small.setPointSizeF(6.75);
+    for (const CommonBox &box : commonBoxes) {
+        QWidget *text = addTextBox(pages[box.tab], box.textIndex, box.place, box.severalLines);
+        const int labelIndex = box.kindLabel ? m_layout.labels.*box.kindLabel : box.fixedLabel;
+        addLabel(pages[box.tab], labelIndex, QString::fromUtf8(box.caption), box.place);
+        if (box.severalLines || box.textIndex == DateBox)
+            text->setFont(small);
+    }
+    for (const SpecificBox &box : m_layout.boxes) {
+        addTextBox(pages[SpecificTab], box.textIndex, box.place, box.severalLines);
+        addLabel(pages[SpecificTab], box.labelIndex, QString::fromUtf8(box.caption), box.place);
+    }
+
+    auto *description = static_cast<QLineEdit *>(m_texts.at(99));
+    description->setToolTip(QStringLiteral("Type here a brief description for localizing this account"));
+
+    auto *secret = static_cast<QLineEdit *>(m_texts.at(SecretCodeBox));
+    secret->setToolTip(QStringLiteral("Double click to show/hide the password"));
+    connect(secret, &QLineEdit::textChanged, this, [this] { rateSecretCode(); });
+
+    for (int index : {DateBox, IdBox})
+        static_cast<QLineEdit *>(m_texts.at(index))->setReadOnly(true);
+    static_cast<QLineEdit *>(m_texts.at(IdBox))->setAlignment(Qt::AlignCenter);
+
+    m_meter = new StrengthMeter(pages[CommonTab]);
+    m_meter->setObjectName(QStringLiteral("ARProgressBar_password"));
+    m_meter->setGeometry(toPixels({1560, 990, 1935, 45}).adjusted(0, -1, 0, 1));
+
+    m_generate = new QToolButton(pages[CommonTab]);
+    m_generate->setObjectName(QStringLiteral("Command_GeneneratePassword"));
+    m_generate->setGeometry(toPixels({3480, 1050, 600, 300}));
+    m_generate->setText(QStringLiteral("…"));
+    m_generate->setToolTip(QStringLiteral("Click here for generating a secure password"));
+    m_generate->setPopupMode(QToolButton::MenuButtonPopup);
+    m_generate->setMenu(new QMenu(m_generate));
+    connect(m_generate, &QToolButton::clicked, this, [this] { generate(10); });
+
+    const Twips pickerPlace{4980, 1050, 1815, 315};
+    m_expiration = new ExpirationPicker(pages[CommonTab]);
+    m_expiration->setObjectName(QStringLiteral("DTPicker_ExpirationPwd"));
+    m_expiration->setGeometry(toPixels(pickerPlace));
+    auto *expirationLabel = new QLabel(QStringLiteral("Expiration"), pages[CommonTab]);
+    expirationLabel->setObjectName(QStringLiteral("Labels"));
+    expirationLabel->setProperty("index", m_layout.labels.expiration);
+    expirationLabel->setGeometry(QRect(QPoint(3480 / twipsPerPixel + 42, 1050 / twipsPerPixel + 2),
+                                       QSize(pickerPlace.left / twipsPerPixel - 3480 / twipsPerPixel - 44, 17)));
+    expirationLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_labels[m_layout.labels.expiration] = expirationLabel;
+
+    m_ok = new QPushButton(QStringLiteral("Save"), pages[CommonTab]);
+    m_ok->setObjectName(QStringLiteral("Command_ok"));
+    m_ok->setGeometry(toPixels({90, 2190, 1395, 435}));
+    m_ok->setToolTip(QStringLiteral("Click here to confirm your information"));
+    connect(m_ok, &QPushButton::clicked, this, [this] { save(); });
+
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), pages[CommonTab]);
+    m_cancel->setObjectName(QStringLiteral("Command_cancel"));
+    m_cancel->setGeometry(toPixels({90, 2700, 1395, 435}));
+    m_cancel->setToolTip(QStringLiteral("Click here to discard your information"));
+    connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
+
+    m_myAccount = new QCheckBox(QStringLiteral("This is my account"), pages[AdvancedTab]);
+    m_myAccount->setObjectName(QStringLiteral("Check_MyAccount"));
+    m_myAccount->setGeometry(toPixels({3540, 1980, 3255, 255}));
+    m_myAccount->setLayoutDirection(Qt::RightToLeft);
+    m_myAccount->setChecked(true);
+
+    m_tabs->setCurrentIndex(CommonTab);
+    auto *frame = new QVBoxLayout(this);
+    frame->setContentsMargins(0, 0, 0, 0);
+    frame->addWidget(m_tabs);
+    setFixedSize(frame->totalMinimumSize().expandedTo(QSize(470, 290)));
+}
+
+QWidget *AccountEditor::addTextBox(QWidget *page, int index, const Twips &place, bool severalLines)
+{
+    QWidget *box = nullptr;
+    if (severalLines) {
+        auto *edit = new QPlainTextEdit(page);
+        edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        edit->setTabChangesFocus(true);
+        box = edit;
+    } else {
+        box = new QLineEdit(page);
+    }
+    box->setObjectName(QStringLiteral("Texts"));
+    box->setProperty("index", index);
+    box->setGeometry(toPixels(place));
+    box->installEventFilter(this);
+    m_texts[index] = box;
+    return box;
+}
+
+QLabel *AccountEditor::addLabel(QWidget *page, int index, const QString &caption, const Twips &boxPlace)
+{
+    // Left-hand boxes have their label at the page's left edge; right-hand boxes between
+    // the two columns.
+    const QRect box = toPixels(boxPlace);
+    const int width = boxPlace.left >= 3000 ? 112 : box.left() - 8;
+    auto *label = new QLabel(caption, page);
+    label->setObjectName(QStringLiteral("Labels"));
+    label->setProperty("index", index);
+    label->setGeometry(box.left() - width - 4, box.top() + 2, width, 17);
+    label->setAlignment(boxPlace.left >= 3000 ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter));
+    m_labels[index] = label;
+    return label;
+}
+
+void AccountEditor::fillGenerateList()
+{
+    QMenu *menu = m_generate->menu();
+    for (const GenerateEntry &entry : generateEntries) {
+        QAction *action = menu->addAction(m_host.translate(entry.text));
+        action->setObjectName(QStringLiteral("ID:%1").arg(entry.length));
+        const int length = entry.length;
+        connect(action, &QAction::triggered, this, [this, length] { generate(length); });
+    }
+}
+
+void AccountEditor::applyMask(const QString &maskChar)
+{
+    auto *secret = static_cast<QLineEdit *>(m_texts.at(SecretCodeBox));
+    if (maskChar.isEmpty()) {
+        secret->setEchoMode(QLineEdit::Normal);
+        return;
+    }
+    auto *previous = secret->findChild<QProxyStyle *>(QString(), Qt::FindDirectChildrenOnly);
+    auto *style = new MaskStyle(maskChar.front());
+    style->setParent(secret);
+    secret->setStyle(style);
+    delete previous;
+    secret->setEchoMode(QLineEdit::Password);
+}
+
+QWidget *AccountEditor::textBox(int index) const
+{
+    const auto found = m_texts.find(index);
+    return found == m_texts.end() ? nullptr : found->second;
+}
+
+QString AccountEditor::boxText(int index) const
+{
+    QWidget *box = textBox(index);
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        return line->text();
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(box)) {
+        QString text = plain->toPlainText();
+        if (plain->property("crlf").toBool())
+            text.replace(u'\n', QStringLiteral("\r\n"));
+        return text;
+    }
+    return {};
+}
+
+void AccountEditor::setBoxText(int index, const QString &text)
+{
+    QWidget *box = textBox(index);
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->setText(text);
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(box)) {
+        // The box keeps line breaks as bare LF; a text that came with CR LF (as files from
+        // Windows hold them) gets them back when it is read out.
+        plain->setProperty("crlf", text.contains(QStringLiteral("\r\n")));
+        plain->setPlainText(text);
+    }
+}
+
+QLabel *AccountEditor::label(int index) const
+{
+    const auto found = m_labels.find(index);
+    return found == m_labels.end() ? nullptr : found->second;
+}
+
+void AccountEditor::Populate(int32_t id, bool leaveIdEmpty)
+{
+    Account account = m_host.store().get_Account_ByID(id, m_layout.kind);
+    for (const CommonBox &box : commonBoxes) {
+        if (box.field)
+            setBoxText(box.textIndex, fromStd(box.field(account)));
+    }
+    m_myAccount->setChecked(account.Common.ThisIsMyAccount);
+    const double expiration = account.Common.Credentials.SecretCodeExpiration;
+    if (isShownDate(expiration))
+        m_expiration->setDateTime(fromDays(expiration));
+    else
+        m_expiration->setEmpty();
+    setBoxText(DateBox, generalDate(account.Common.AccountDate));
+    setBoxText(IdBox, leaveIdEmpty ? QString() : QString::number(account.Common.ID));
+    for (const SpecificBox &box : m_layout.boxes)
+        setBoxText(box.textIndex, fromStd(box.field(account)));
+}
+
+bool AccountEditor::storeAccount()
+{
+    const QString name = trimSpaces(boxText(AccountNameBox));
+    QString storedName = name;
+    if (name.isEmpty()) {
+        const bool standIn = m_layout.nameRule == NameRule::FirstSpecificStandsIn;
+        if (!standIn || boxText(FirstSpecificBox).isEmpty()) {
+            m_host.showPopUpMessage(m_host.translate(m_layout.nameMissingText), PopUpSecs, Warning);
+            return false;
+        }
+        storedName = trimSpaces(boxText(FirstSpecificBox));
+    }
+
+    Account account{};
+    account.Type = m_layout.kind;
+    for (const CommonBox &box : commonBoxes) {
+        if (!box.field)
+            continue;
+        const QString text = boxText(box.textIndex);
+        box.field(account) = toStd(box.trimmedOnSave ? trimSpaces(text) : text);
+    }
+    account.Common.Credentials.AccountName = toStd(storedName);
+    account.Common.ID = idOf(boxText(IdBox));
+    account.Common.ThisIsMyAccount = m_myAccount->isChecked();
+    account.Common.Credentials.SecretCodeExpiration =
+        m_expiration->isEmpty() ? 2.0 : toDays(m_expiration->dateTime());
+    for (const SpecificBox &box : m_layout.boxes)
+        box.field(account) = toStd(boxText(box.textIndex));
+
+    if (!m_host.store().set_Account(account)) {
+        m_host.showPopUpMessage(m_host.translate(m_layout.refusedText), PopUpSecs, Warning);
+        return false;
+    }
+    m_changed = false;
+    m_host.showPopUpMessage(m_host.translate(m_layout.savedText), PopUpSecs, Information);
+    m_host.set_Modified(true);
+    m_host.set_UndoNew();
+    m_host.ListAccounts(m_host.lastType());
+    m_host.UpdateBar();
+    return true;
+}
+
+bool AccountEditor::save()
+{
+    const bool stored = storeAccount();
+    if (stored && !m_closing)
+        close();
+    return stored;
+}
+
+void AccountEditor::cancel()
+{
+    m_host.set_UndoNew();
+    close();
+}
+
+void AccountEditor::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->accept();
+        return;
+    }
+    m_closing = true;
+    if (m_changed
+        && m_host.platform().askYesNo(this, m_host.translate(TextSaveQuestion), m_host.translate(TextSaveQuestionTitle)))
+        storeAccount();
+    // The close is never cancelled: typing that could not be stored is given up.
+    event->accept();
+}
+
+void AccountEditor::markChanged()
+{
+    if (m_changed)
+        return;
+    m_changed = true;
+    setWindowTitle(windowTitle() + u'*');
+}
+
+void AccountEditor::rateSecretCode()
+{
+    m_meter->showStrengthOf(boxText(SecretCodeBox));
+    textBox(SecretCodeBox)->setToolTip(m_host.translate(TextSecretCodeToolTip));
+}
+
+void AccountEditor::checkReuse()
+{
+    int32_t found = 0;
+    if (m_host.store().exists_Password(toStd(boxText(SecretCodeBox)), found, idOf(boxText(IdBox))))
+        m_host.showPopUpMessage(m_host.translate(TextSecretCodeReused), PopUpSecs, Warning);
+}
+
+void AccountEditor::toggleMask()
+{
+    auto *secret = static_cast<QLineEdit *>(m_texts.at(SecretCodeBox));
+    const QString mask = secret->echoMode() == QLineEdit::Normal ? QStringLiteral("#") : QString();
+    applyMask(mask);
+    m_host.setHiddenChar(mask);
+}
+
+void AccountEditor::generate(int length)
+{
+    setBoxText(SecretCodeBox, fromStd(m_host.store().get_RandomPassword(length)));
+    textBox(SecretCodeBox)->setFocus();
+}
+
+bool AccountEditor::isCountedKey(const QKeyEvent &event) const
+{
+    const int key = event.key();
+    int code = 0;
+    if ((event.modifiers() & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        code = key - Qt::Key_A + 1;
+    else if (key == Qt::Key_Backspace)
+        code = 8;
+    else if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        code = 13;
+    else if (key == Qt::Key_Escape)
+        code = 27;
+    else if (key == Qt::Key_Delete || key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        code = 0;
+    else if (!event.text().isEmpty() && event.text().front().isPrint())
+        code = event.text().front().unicode();
+    if (code == 0)
+        return false;
+    return code != 3 || m_layout.copyKeyIsTyping;
+}
+
+bool AccountEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *box = qobject_cast<QWidget *>(watched);
+    if (!box || box->objectName() != QLatin1String("Texts"))
+        return QWidget::eventFilter(watched, event);
+    const int index = box->property("index").toInt();
+    switch (event->type()) {
+    case QEvent::KeyPress:
+        if (isCountedKey(*static_cast<QKeyEvent *>(event)))
+            markChanged();
+        break;
+    case QEvent::FocusIn:
+        // After the click that gave the focus has placed the cursor.
+        QTimer::singleShot(0, box, [box] {
+            if (auto *line = qobject_cast<QLineEdit *>(box))
+                line->selectAll();
+            else if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+                plain->selectAll();
+        });
+        break;
+    case QEvent::FocusOut: {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        // Only the focus moving on within this window, not the window losing activation.
+        if (index == SecretCodeBox && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            checkReuse();
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        if (index == SecretCodeBox) {
+            toggleMask();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+} // namespace Keyhold

@@ -1,0 +1,95 @@
+#pragma once
+
+#include "KindLayout.h"
+
+#include <QWidget>
+
+#include <cstdint>
+#include <map>
+
+class QCheckBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+class QToolButton;
+
+namespace Keyhold {
+
+class EditorHost;
+class ExpirationPicker;
+class StrengthMeter;
+
+// The editor window of one account kind: the frame that all thirteen kinds share, filled
+// with the kind's "Specific" boxes from its layout. It reads and writes accounts through
+// the host's store and reports a save or a cancel to the host.
+class AccountEditor : public QWidget {
+    Q_OBJECT
+public:
+    AccountEditor(const KindLayout &layout, EditorHost &host, QWidget *owner);
+
+    const KindLayout &layout() const { return m_layout; }
+
+    // Fills every box from the stored account with this ID; with leaveIdEmpty the ID box
+    // stays blank, so that Save stores a copy. Neither shows the window nor marks it changed.
+    void Populate(int32_t id, bool leaveIdEmpty);
+
+    // Save: stores the account when its name passes the check; true when the store took it.
+    // Then the window closes.
+    bool save();
+    // Cancel: ends the main window's pending new account, then closes (the close question
+    // about unsaved typing still comes).
+    void cancel();
+
+    bool IsChanged() const { return m_changed; }
+
+    // The box Texts(index), a line edit or a plain text edit; nullptr when there is none.
+    QWidget *textBox(int index) const;
+    QString boxText(int index) const;
+    // Sets a box's text as the program does (not typing).
+    void setBoxText(int index, const QString &text);
+    QLabel *label(int index) const;
+
+    QTabWidget *tabs() const { return m_tabs; }
+    QCheckBox *myAccountBox() const { return m_myAccount; }
+    ExpirationPicker *expirationPicker() const { return m_expiration; }
+    QToolButton *generateButton() const { return m_generate; }
+    StrengthMeter *meter() const { return m_meter; }
+    QPushButton *saveButton() const { return m_ok; }
+    QPushButton *cancelButton() const { return m_cancel; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildFrame();
+    QWidget *addTextBox(QWidget *page, int index, const Twips &place, bool severalLines);
+    QLabel *addLabel(QWidget *page, int index, const QString &caption, const Twips &boxPlace);
+    void fillGenerateList();
+    void applyMask(const QString &maskChar);
+
+    bool storeAccount();
+    void markChanged();
+    void rateSecretCode();
+    void checkReuse();
+    void toggleMask();
+    void generate(int length);
+    bool isCountedKey(const QKeyEvent &event) const;
+
+    const KindLayout &m_layout;
+    EditorHost &m_host;
+    bool m_changed = false;
+    bool m_closing = false;
+
+    QTabWidget *m_tabs = nullptr;
+    std::map<int, QWidget *> m_texts;
+    std::map<int, QLabel *> m_labels;
+    QCheckBox *m_myAccount = nullptr;
+    ExpirationPicker *m_expiration = nullptr;
+    QToolButton *m_generate = nullptr;
+    StrengthMeter *m_meter = nullptr;
+    QPushButton *m_ok = nullptr;
+    QPushButton *m_cancel = nullptr;
+};
+
+} // namespace Keyhold

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+#include <array>
+#include <cstdint>
+
+namespace Keyhold {
+
+class AccountEditor;
+class EditorHost;
+
+// The thirteen editor windows, one per kind, each loaded on first use and reused while
+// it is open. The main window holds one of these; destroying it destroys the windows.
+class AccountEditors : public QObject {
+    Q_OBJECT
+public:
+    explicit AccountEditors(EditorHost &host, QObject *parent = nullptr);
+    ~AccountEditors() override;
+
+    // The open editor of a kind, loading it when it is not open; nullptr for no kind.
+    AccountEditor *load(int kind);
+    // The open editor of a kind, or nullptr.
+    AccountEditor *opened(int kind) const;
+
+    // Shows the editor of a kind for a new account; an open one comes to the front as it is.
+    AccountEditor *showNew(int kind);
+    // Fills the editor of a kind with an account (a copy when leaveIdEmpty) and shows it.
+    AccountEditor *showAccount(int kind, int32_t id, bool leaveIdEmpty);
+
+    // Closes every open editor; each asks about its unsaved typing first. The main window
+    // calls this before it closes the file, so that an answer Yes still reaches the file.
+    void closeAll();
+
+private:
+    EditorHost &m_host;
+    std::array<QPointer<AccountEditor>, 13> m_editors;
+};
+
+} // namespace Keyhold

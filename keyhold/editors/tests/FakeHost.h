@@ -1,0 +1,74 @@
+#pragma once
+
+#include "editors/EditorHost.h"
+
+#include <kh_common/ScriptedPlatform.h>
+#include <qx_kh/KH.h>
+
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <vector>
+
+namespace Keyhold {
+
+// A main window for the editors: a real store on a fresh password file in a private
+// folder, the scripted platform, texts that name their index, and a record of every call.
+class FakeHost : public EditorHost {
+public:
+    struct PopUp {
+        QString message;
+        int kind;
+    };
+
+    FakeHost()
+    {
+        path = dir.filePath(QStringLiteral("test.kh")).toStdString();
+        created = kh.create_KHFile(path, "master password");
+    }
+
+    QX_KH::KH &store() override { return kh; }
+    Platform &platform() override { return scripted; }
+    QWidget *ownerWindow() override { return &owner; }
+    QString translate(int index) override { return QStringLiteral("T%1").arg(index); }
+    void translateWindow(QWidget &) override { ++translatedWindows; }
+    QString languageUsed() override { return QStringLiteral("English"); }
+    void showPopUpMessage(const QString &message, int secs, int kind) override
+    {
+        popUps.push_back({message, kind});
+        lastSecs = secs;
+    }
+    QString hiddenChar() override { return mask; }
+    void setHiddenChar(const QString &value) override { mask = value; }
+    int lastType() override { return 99; }
+    void set_Modified(bool value) override { modified = value; }
+    void set_UndoNew() override { ++undoNewCalls; }
+    void ListAccounts(int limitedTo) override { listedKinds.push_back(limitedTo); }
+    void UpdateBar() override { ++barUpdates; }
+    bool PendingNew() const override { return false; }
+
+    QStringList popUpTexts() const
+    {
+        QStringList texts;
+        for (const PopUp &p : popUps)
+            texts << p.message;
+        return texts;
+    }
+
+    QTemporaryDir dir;
+    std::string path;
+    QX_KH::KH kh;
+    bool created = false;
+    ScriptedPlatform scripted;
+    QWidget owner;
+    QString mask = QStringLiteral("#");
+    std::vector<PopUp> popUps;
+    int lastSecs = 0;
+    int translatedWindows = 0;
+    bool modified = false;
+    int undoNewCalls = 0;
+    std::vector<int> listedKinds;
+    int barUpdates = 0;
+};
+
+} // namespace Keyhold
