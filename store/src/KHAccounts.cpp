@@ -3,6 +3,8 @@
 #include "State.h"
 #include "TextCase.h"
 
+#include <botan/mem_ops.h>
+
 #include <algorithm>
 #include <limits>
 
@@ -218,6 +220,8 @@ void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
     } catch (...) {
         list.clear();
     }
+    // The last field looked at stays in no buffer of the store.
+    Botan::secure_scrub_memory(d_->lowerField.data(), d_->lowerField.size());
 }
 
 int32_t KH::find_Accounts(const std::string& KeyToSearch, std::vector<Account>& Accounts)

@@ -3,6 +3,8 @@
 #include "State.h"
 #include "TextCase.h"
 
+#include <botan/mem_ops.h>
+
 #include <botan/system_rng.h>
 
 #include <array>
@@ -87,6 +89,7 @@ std::string KH::get_URL_ByID(int32_t IDAccount, Accounts Account)
         if (lower.find("www") != std::string::npos || lower.find("http") != std::string::npos)
             result = link;
     }
+    Botan::secure_scrub_memory(lower.data(), lower.size());
     return result;
 }
 

@@ -260,6 +260,22 @@ TEST(FileFormat, DamagedFilesAreRefused)
     EXPECT_FALSE(kh.load_KHFile("", Password));
 }
 
+TEST(FileFormat, HostileCountsAllocateNothingLarge)
+{
+    KH cipher;
+    const HandBuiltFile file(cipher);
+    for (const uint32_t count : {0xffffffffu, 0x00ffffffu, 100000u, 3u}) {
+        std::string bytes = file.bytes;
+        std::string raw;
+        putI32(raw, static_cast<int32_t>(count));
+        bytes.replace(2, 4, raw);
+        detail::Image image;
+        const AllocationWatch watch;
+        EXPECT_FALSE(detail::readImage(bytes, image)) << count;
+        EXPECT_LT(watch.largest(), 64u * 1024) << "a count of " << count << " accounts";
+    }
+}
+
 TEST(FileFormat, SavedFileReadsBackUnchanged)
 {
     TempDir dir;

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -24,6 +27,7 @@ void KHTestAccess::setFileOps(KH& kh, std::shared_ptr<detail::FileOps> ops)
 }  // namespace QX_KH
 
 namespace khtest {
+
 
 TempDir::TempDir()
 {

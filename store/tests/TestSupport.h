@@ -67,6 +67,14 @@ uint16_t getU16(std::string_view bytes, size_t at);
 int32_t getI32(std::string_view bytes, size_t at);
 double getDouble(std::string_view bytes, size_t at);
 
+// While an AllocationWatch lives, the largest single request to operator new.
+class AllocationWatch {
+public:
+    AllocationWatch();
+    ~AllocationWatch();
+    size_t largest() const;
+};
+
 // A stored account with every text empty except those given as (index, text).
 QX_KH::detail::StoredAccount plainStored(int32_t type, int32_t id,
                                          std::initializer_list<std::pair<int, std::string>> texts = {});

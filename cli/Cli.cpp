@@ -1,0 +1,742 @@
+#include "Cli.h"
+
+#include "AccountCsv.h"
+#include "Arguments.h"
+#include "CliError.h"
+#include "Csv.h"
+#include "DateText.h"
+#include "Fields.h"
+
+#include <qx_kh/Kinds.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
+#include <cstring>
+#include <unistd.h>
+#include <unordered_map>
+
+namespace KhCli {
+
+using QX_KH::Account;
+using QX_KH::Accounts;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t MinimumMasterPasswordLength = 5;
+constexpr int32_t MaximumPasswordLength = 1000;
+constexpr int32_t MaximumPasswordCount = 100000;
+constexpr std::string_view Hidden = "********";
+
+// Turns control characters into visible escapes, so that a stored text can neither
+// break the line layout nor send commands to the terminal. In multi-line mode a line
+// break continues the value on an indented line.
+std::string printable(std::string_view text, bool multiLine)
+{
+    std::string shown;
+    shown.reserve(text.size());
+    char escape[8];
+    for (size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' && multiLine) {
+            shown += "\n    ";
+        } else if (c == '\n') {
+            shown += "\\n";
+        } else if (c == '\t' && multiLine) {
+            shown += '\t';
+        } else if (c == '\t') {
+            shown += "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            std::snprintf(escape, sizeof escape, "\\x%02X", c);
+            shown += escape;
+        } else if (c == 0xC2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9F) {
+            // A C1 control character in UTF-8.
+            std::snprintf(escape, sizeof escape, "\\u%04X", static_cast<unsigned char>(text[++i]));
+            shown += escape;
+        } else {
+            shown += static_cast<char>(c);
+        }
+    }
+    return shown;
+}
+
+bool isBlank(std::string_view text)
+{
+    return text.find_first_not_of(' ') == std::string_view::npos;
+}
+
+int32_t parseNumber(const std::string& text, int32_t lowest, int32_t highest, const std::string& what)
+{
+    int32_t value = 0;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || value < lowest || value > highest)
+        throw usageError(what + " must be a whole number from " + std::to_string(lowest) + " to " +
+                         std::to_string(highest) + ", not '" + text + "'");
+    return value;
+}
+
+int32_t parseId(const std::string& text)
+{
+    return parseNumber(text, 1, std::numeric_limits<int32_t>::max(), "the account ID");
+}
+
+Accounts parseKind(const std::string& text)
+{
+    if (const auto kind = kindFromName(text))
+        return *kind;
+    throw usageError("unknown kind '" + text + "'; the kinds are " + kindNames());
+}
+
+std::string fullPath(const std::string& file)
+{
+    std::error_code error;
+    const fs::path path = fs::absolute(file, error);
+    return error ? file : path.lexically_normal().string();
+}
+
+// The options that set fields, checked against one kind and applied to an account.
+struct FieldChanges {
+    struct Change {
+        const FieldInfo* field;
+        std::string value;
+    };
+    std::vector<Change> changes;
+    std::vector<const FieldInfo*> prompted;
+    int32_t generateLength = 0;
+};
+
+// Options that add and edit take besides the fields.
+constexpr std::string_view GenerateOption = "generate";
+constexpr std::string_view PromptOption = "prompt";
+
+bool namesAnyField(std::string_view option)
+{
+    if (option == "url" || fieldForOption(option, Accounts::nd) != nullptr)
+        return true;
+    return std::any_of(QX_KH::KindTable.begin(), QX_KH::KindTable.end(),
+                       [&](const QX_KH::KindInfo& kind) { return fieldForOption(option, kind.Kind) != nullptr; });
+}
+
+const FieldInfo& fieldOfKind(const std::string& option, Accounts kind)
+{
+    const FieldInfo* field = fieldForOption(option, kind);
+    if (field != nullptr)
+        return *field;
+    if (namesAnyField(option))
+        throw usageError("--" + option + " is no field of " + kindName(kind) + " accounts");
+    throw usageError("unknown option --" + option);
+}
+
+// Reads the field options of add and edit; `ignored` are options the caller handles.
+FieldChanges readFieldChanges(const Arguments& args, Accounts kind, std::initializer_list<std::string_view> ignored)
+{
+    FieldChanges result;
+    bool promptsSecretCode = false;
+    std::vector<const FieldInfo*> set;
+    const auto setOnce = [&](const FieldInfo& field) {
+        if (std::find(set.begin(), set.end(), &field) != set.end())
+            throw usageError("the field " + std::string(field.option) + " is given more than once");
+        set.push_back(&field);
+    };
+    for (const auto& [option, value] : args.options()) {
+        if (std::find(ignored.begin(), ignored.end(), option) != ignored.end())
+            continue;
+        if (option == GenerateOption) {
+            if (result.generateLength != 0)
+                throw usageError("option --generate given more than once");
+            result.generateLength = parseNumber(value, 1, MaximumPasswordLength, "the length of --generate");
+            continue;
+        }
+        if (option == PromptOption) {
+            const FieldInfo& field = fieldOfKind(value, kind);
+            if (field.type != FieldType::Text)
+                throw usageError("--prompt takes a text field, not " + value);
+            setOnce(field);
+            promptsSecretCode = promptsSecretCode || field.option == "secret-code";
+            result.prompted.push_back(&field);
+            continue;
+        }
+        const FieldInfo& field = fieldOfKind(option, kind);
+        if (field.secret)
+            throw usageError("--" + option +
+                             " is a secret and is not taken from the command line, where others can read it; "
+                             "use --prompt " +
+                             std::string(field.option) +
+                             (field.option == "secret-code" ? " or --generate LENGTH" : ""));
+        if (field.type == FieldType::Date && !parseDate(value))
+            throw usageError("--" + option + " needs a date as YYYY-MM-DD, not '" + value + "'");
+        if (field.type == FieldType::Flag && value != "yes" && value != "no")
+            throw usageError("--" + option + " takes yes or no, not '" + value + "'");
+        setOnce(field);
+        result.changes.push_back({&field, value});
+    }
+    if (promptsSecretCode && result.generateLength != 0)
+        throw usageError("--generate and --prompt secret-code both set the secret code");
+    return result;
+}
+
+void applyChange(Account& account, const FieldInfo& field, const std::string& value)
+{
+    switch (field.type) {
+    case FieldType::Text:
+        textOf(account, field) = value;
+        break;
+    case FieldType::Date: {
+        const double date = *parseDate(value);
+        dateOf(account, field) = date == 0 && field.slot == FieldSlot::SecretCodeExpiration ? NoExpiration : date;
+        break;
+    }
+    case FieldType::Flag:
+        account.Common.ThisIsMyAccount = value == "yes";
+        break;
+    }
+}
+
+std::string readWholeFile(const std::string& file)
+{
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream)
+        throw failure("cannot read " + file);
+    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (stream.bad())
+        throw failure("cannot read " + file);
+    return text;
+}
+
+// Every account of the loaded file in the alphabetical kind order, one kind at a time
+// so that only one kind's copies are held at once, then the accounts of a kind that has
+// no name (which no kind list holds) in stored order.
+template <typename F>
+void forEachAccount(QX_KH::KH& kh, F&& visit)
+{
+    const int32_t highest = kh.get_AccountNewID() - 1;
+    std::vector<bool> seen(static_cast<size_t>(std::max(highest, 0)) + 1, false);
+    size_t seenCount = 0;
+    std::vector<Account> accounts;
+    for (const auto kind : QX_KH::KindWalkOrder) {
+        kh.get_Accounts(accounts, kind);
+        for (const auto& account : accounts) {
+            const auto id = static_cast<size_t>(account.Common.ID);
+            if (id < seen.size() && !seen[id]) {
+                seen[id] = true;
+                ++seenCount;
+            }
+            visit(account);
+        }
+    }
+    accounts.clear();
+    accounts.shrink_to_fit();
+    if (seenCount == static_cast<size_t>(std::max(highest, 0)))
+        return;
+    for (int32_t id = 1; id <= highest; ++id) {
+        if (seen[static_cast<size_t>(id)])
+            continue;
+        const Account account = kh.get_Account_ByID(id, Accounts::nd);
+        if (account.Common.ID == id)
+            visit(account);
+    }
+}
+
+}  // namespace
+
+Cli::Cli(std::istream& input, int inputFd, std::ostream& out, std::ostream& err)
+    : out_(out), err_(err), secrets_(input, inputFd, err)
+{
+}
+
+std::string Cli::usage()
+{
+    return "Usage: kh-cli COMMAND [ARGUMENTS]\n"
+           "\n"
+           "Commands:\n"
+           "  create FILE                    create a new password file\n"
+           "  ls FILE [--kind KIND]          list the accounts (ID, kind, account name, description)\n"
+           "  search FILE KEY                list the accounts with a text that contains KEY\n"
+           "  show FILE ID [--show-secret]   show one account; secrets only with --show-secret\n"
+           "  add FILE --kind KIND --name NAME [FIELD OPTIONS] [--generate LENGTH] [--prompt FIELD]...\n"
+           "                                 add an account\n"
+           "  edit FILE ID [FIELD OPTIONS] [--generate LENGTH] [--prompt FIELD]...\n"
+           "                                 change fields of an account\n"
+           "  rm FILE ID                     remove an account\n"
+           "  export FILE                    write every account as CSV, secrets included\n"
+           "  import FILE CSV                add the accounts of a CSV file written by export\n"
+           "  generate [-n COUNT] [-l LENGTH]  print random passwords (1 of 10 characters)\n"
+           "  passwd FILE                    change the master password\n"
+           "  info FILE                      count accounts per kind, reused and expired secret codes\n"
+           "\n"
+           "Field options: --description, --notes, --email, --expires YYYY-MM-DD, --mine yes|no,\n"
+           "--remind-phrase, --public-key, --key-notes, --first-name, --last-name, --owner-email,\n"
+           "--url (the kind's link) and the fields of the kind (--web-site-name, --bank-name, ...).\n"
+           "Secrets (secret-code, remind-answer, private-key, outgoing-password, pin) are never\n"
+           "taken from the command line: --prompt FIELD asks for them, --generate LENGTH makes a\n"
+           "random secret code.\n"
+           "\n"
+           "Kinds: " +
+           kindNames() +
+           " (any letter case).\n"
+           "ID: the number that ls shows; it changes when accounts are added or removed.\n"
+           "The master password and prompted fields are read from the terminal without echo, or\n"
+           "line by line from standard input when it is not a terminal.\n"
+           "Exit status: 0 success, 1 failure (wrong password, missing account), 2 bad usage.\n";
+}
+
+int Cli::run(std::span<const std::string> words)
+{
+    if (words.empty()) {
+        err_ << usage();
+        return static_cast<int>(ExitStatus::Usage);
+    }
+    const std::string& command = words[0];
+    const auto rest = words.subspan(1);
+    try {
+        if (command == "help" || command == "--help" || command == "-h") {
+            out_ << usage();
+        } else if (command == "create") {
+            create(Arguments(rest));
+        } else if (command == "ls") {
+            list(Arguments(rest));
+        } else if (command == "search") {
+            search(Arguments(rest));
+        } else if (command == "show") {
+            show(Arguments(rest, {"show-secret"}));
+        } else if (command == "add") {
+            add(Arguments(rest));
+        } else if (command == "edit") {
+            edit(Arguments(rest));
+        } else if (command == "rm") {
+            remove(Arguments(rest));
+        } else if (command == "export") {
+            exportCsv(Arguments(rest));
+        } else if (command == "import") {
+            importCsv(Arguments(rest));
+        } else if (command == "generate") {
+            generate(Arguments(rest, {}, {{'n', "count"}, {'l', "length"}}));
+        } else if (command == "passwd") {
+            passwd(Arguments(rest));
+        } else if (command == "info") {
+            info(Arguments(rest));
+        } else {
+            throw usageError("unknown command '" + command + "'; 'kh-cli help' lists the commands");
+        }
+        out_.flush();
+        if (!out_)
+            throw failure("cannot write the output");
+    } catch (const CliError& error) {
+        err_ << "kh-cli: " << error.what() << '\n';
+        return static_cast<int>(error.status());
+    } catch (const std::exception& error) {
+        err_ << "kh-cli: " << error.what() << '\n';
+        return static_cast<int>(ExitStatus::Failure);
+    }
+    return static_cast<int>(ExitStatus::Success);
+}
+
+Secret Cli::readSecret(const std::string& prompt, const std::string& what)
+{
+    Secret secret;
+    if (!secrets_.read(prompt, secret))
+        throw failure("no " + what + " given");
+    return secret;
+}
+
+Secret Cli::readNewMasterPassword(const std::string& prompt)
+{
+    Secret password = readSecret(prompt, "master password");
+    Secret repeated = readSecret("Repeat the master password: ", "repeated master password");
+    if (password.text() != repeated.text())
+        throw failure("the two master passwords differ");
+    if (password.text().size() < MinimumMasterPasswordLength)
+        throw failure("the master password must have at least " + std::to_string(MinimumMasterPasswordLength) +
+                      " characters");
+    return password;
+}
+
+std::string Cli::open(const std::string& file, const std::string& prompt)
+{
+    std::error_code error;
+    const auto status = fs::status(file, error);
+    if (!fs::exists(status))
+        throw failure(file + ": no such file");
+    if (fs::is_directory(status))
+        throw failure(file + " is a folder, not a password file");
+    const std::string path = fullPath(file);
+    const Secret password = readSecret(prompt, "master password");
+    if (!kh_.load_KHFile(path, password.text()))
+        throw failure("wrong master password, or " + file + " is not a Keyhold password file");
+    return path;
+}
+
+void Cli::save(const std::string& file)
+{
+    if (!kh_.save_KHFile())
+        throw failure("cannot save " + file + "; the file is unchanged");
+}
+
+void Cli::printListed(const std::vector<Account>& accounts)
+{
+    for (const auto& account : accounts) {
+        out_ << account.Common.ID << '\t' << kindName(account.Type) << '\t'
+             << printable(account.Common.Credentials.AccountName, false) << '\t'
+             << printable(account.Common.Description, false) << '\n';
+    }
+}
+
+void Cli::create(const Arguments& args)
+{
+    args.allowOnly({});
+    args.expectPositionals(1, "create FILE");
+    const std::string& file = args.positionals()[0];
+    const std::string path = fullPath(file);
+    // Claim the name first, so that no file that appears meanwhile is overwritten.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            throw failure(file + " already exists");
+        throw failure("cannot create " + file + ": " + std::strerror(errno));
+    }
+    ::close(fd);
+    try {
+        const Secret password = readNewMasterPassword("New master password: ");
+        if (!kh_.create_KHFile(path, password.text()))
+            throw failure("cannot create " + file);
+    } catch (...) {
+        ::unlink(path.c_str());
+        throw;
+    }
+    out_ << "Created " << file << '\n';
+}
+
+void Cli::list(const Arguments& args)
+{
+    args.allowOnly({"kind"});
+    args.expectPositionals(1, "ls FILE [--kind KIND]");
+    const auto kindText = args.value("kind");
+    const std::optional<Accounts> kind = kindText ? std::optional(parseKind(*kindText)) : std::nullopt;
+    open(args.positionals()[0]);
+    std::vector<Account> accounts;
+    if (kind) {
+        kh_.get_Accounts(accounts, *kind);
+        printListed(accounts);
+        return;
+    }
+    // One kind at a time keeps only one kind's deciphered copies in memory.
+    for (const auto each : QX_KH::KindWalkOrder) {
+        kh_.get_Accounts(accounts, each);
+        printListed(accounts);
+    }
+}
+
+void Cli::search(const Arguments& args)
+{
+    args.allowOnly({});
+    args.expectPositionals(2, "search FILE KEY");
+    const std::string& key = args.positionals()[1];
+    if (isBlank(key))
+        throw usageError("the search key is blank");
+    open(args.positionals()[0]);
+    std::vector<Account> found;
+    kh_.find_Accounts(key, found);
+    printListed(found);
+}
+
+void Cli::show(const Arguments& args)
+{
+    args.allowOnly({"show-secret"});
+    args.expectPositionals(2, "show FILE ID [--show-secret]");
+    const int32_t id = parseId(args.positionals()[1]);
+    const bool showSecret = args.has("show-secret");
+    open(args.positionals()[0]);
+    const Account account = kh_.get_Account_ByID(id, Accounts::nd);
+    if (account.Common.ID != id)
+        throw failure("no account with ID " + std::to_string(id));
+
+    const auto line = [&](std::string_view label, std::string_view value) {
+        out_ << label << ": " << printable(value, true) << '\n';
+    };
+    const auto field = [&](const FieldInfo& info) {
+        switch (info.type) {
+        case FieldType::Text: {
+            const std::string& text = textOf(account, info);
+            if (info.slot == FieldSlot::Text && info.text == QX_KH::KindTextCount + 1)
+                line(info.label, text);
+            else if (!text.empty())
+                line(info.label, info.secret && !showSecret ? Hidden : std::string_view(text));
+            break;
+        }
+        case FieldType::Date: {
+            const double date = dateOf(account, info);
+            if (info.slot == FieldSlot::SecretCodeExpiration ? date > NoExpiration : date != 0)
+                line(info.label, formatDate(date));
+            break;
+        }
+        case FieldType::Flag:
+            line(info.label, account.Common.ThisIsMyAccount ? "yes" : "no");
+            break;
+        }
+    };
+    line("ID", std::to_string(id));
+    line("Kind", kindName(account.Type));
+    for (const auto& info : commonFields()) {
+        field(info);
+        // The kind's own fields right after the credentials proper.
+        if (info.slot == FieldSlot::SecretCodeExpiration) {
+            for (const auto& own : kindFields(account.Type))
+                field(own);
+        }
+    }
+}
+
+void Cli::add(const Arguments& args)
+{
+    args.expectPositionals(1, "add FILE --kind KIND --name NAME [FIELD OPTIONS]");
+    const auto kindText = args.value("kind");
+    if (!kindText)
+        throw usageError("add needs --kind KIND; the kinds are " + kindNames());
+    const Accounts kind = parseKind(*kindText);
+    const auto name = args.value("name");
+    if (!name)
+        throw usageError("add needs --name NAME, the account name");
+    if (isBlank(*name))
+        throw usageError("the account name is blank");
+    const FieldChanges changes = readFieldChanges(args, kind, {"kind"});
+
+    const std::string& file = args.positionals()[0];
+    open(file);
+    Account account;
+    account.Type = kind;
+    account.Common.Credentials.SecretCodeExpiration = NoExpiration;
+    for (const auto& change : changes.changes)
+        applyChange(account, *change.field, change.value);
+    for (const FieldInfo* field : changes.prompted)
+        textOf(account, *field) = readSecret(std::string(field->label) + ": ", std::string(field->label)).text();
+    if (changes.generateLength > 0)
+        account.Common.Credentials.SecretCode = kh_.get_RandomPassword(changes.generateLength);
+    if (!kh_.set_Account(account))
+        throw failure("cannot store the account: a text is too long for the file");
+    const int32_t id = account.Common.ID;
+    int32_t other = 0;
+    const bool reused = kh_.exists_Password(account.Common.Credentials.SecretCode, other, id);
+    save(file);
+    out_ << "Added account " << id << '\n';
+    if (reused)
+        err_ << "kh-cli: note: account " << other << " has the same secret code\n";
+}
+
+void Cli::edit(const Arguments& args)
+{
+    args.expectPositionals(2, "edit FILE ID [FIELD OPTIONS]");
+    const int32_t id = parseId(args.positionals()[1]);
+    if (args.has("kind"))
+        throw usageError("the kind of an account cannot be changed");
+    if (args.options().empty())
+        throw usageError("nothing to change; give field options such as --description TEXT");
+    // Check what can be checked before the kind is known.
+    for (const auto& [option, value] : args.options()) {
+        if (option == GenerateOption)
+            continue;
+        if (!namesAnyField(option == PromptOption ? value : option))
+            throw usageError("unknown " + (option == PromptOption ? "field " + value : "option --" + option));
+    }
+    const auto name = args.value("name");
+    if (name && isBlank(*name))
+        throw usageError("the account name is blank");
+
+    const std::string& file = args.positionals()[0];
+    open(file);
+    Account account = kh_.get_Account_ByID(id, Accounts::nd);
+    if (account.Common.ID != id)
+        throw failure("no account with ID " + std::to_string(id));
+    const FieldChanges changes = readFieldChanges(args, account.Type, {});
+    for (const auto& change : changes.changes)
+        applyChange(account, *change.field, change.value);
+    for (const FieldInfo* field : changes.prompted)
+        textOf(account, *field) = readSecret(std::string(field->label) + ": ", std::string(field->label)).text();
+    if (changes.generateLength > 0)
+        account.Common.Credentials.SecretCode = kh_.get_RandomPassword(changes.generateLength);
+    if (isBlank(account.Common.Credentials.AccountName))
+        throw usageError("the account name is blank");
+    if (!kh_.set_Account(account))
+        throw failure("cannot store the account: a text is too long for the file");
+    int32_t other = 0;
+    const bool reused = kh_.exists_Password(account.Common.Credentials.SecretCode, other, id);
+    save(file);
+    out_ << "Changed account " << id << '\n';
+    if (reused)
+        err_ << "kh-cli: note: account " << other << " has the same secret code\n";
+}
+
+void Cli::remove(const Arguments& args)
+{
+    args.allowOnly({});
+    args.expectPositionals(2, "rm FILE ID");
+    const int32_t id = parseId(args.positionals()[1]);
+    const std::string& file = args.positionals()[0];
+    open(file);
+    if (kh_.get_Account_ByID(id, Accounts::nd).Common.ID != id)
+        throw failure("no account with ID " + std::to_string(id));
+    kh_.delete_Account(id, Accounts::nd);
+    save(file);
+    out_ << "Removed account " << id << '\n';
+}
+
+void Cli::exportCsv(const Arguments& args)
+{
+    args.allowOnly({});
+    args.expectPositionals(1, "export FILE");
+    open(args.positionals()[0]);
+    out_ << Csv::formatRow(AccountCsv::header());
+    forEachAccount(kh_, [&](const Account& account) { out_ << Csv::formatRow(AccountCsv::toRow(account)); });
+}
+
+void Cli::importCsv(const Arguments& args)
+{
+    args.allowOnly({});
+    args.expectPositionals(2, "import FILE CSV");
+    const std::string& file = args.positionals()[0];
+    const std::string& csvFile = args.positionals()[1];
+
+    // The whole CSV is read and checked before the password file is touched.
+    std::vector<Account> accounts;
+    std::vector<size_t> lines;
+    {
+        const std::string text = readWholeFile(csvFile);
+        std::vector<Csv::Row> rows;
+        std::vector<size_t> rowLines;
+        size_t errorLine = 0;
+        if (!Csv::parse(text, rows, rowLines, errorLine))
+            throw failure(csvFile + ", line " + std::to_string(errorLine) + ": malformed CSV (a stray quote?)");
+        if (rows.empty())
+            throw failure(csvFile + " is empty; it needs at least the header line");
+        AccountCsv reader;
+        std::string error;
+        if (!reader.readHeader(rows[0], error))
+            throw failure(csvFile + ", line 1: " + error);
+        for (size_t i = 1; i < rows.size(); ++i) {
+            if (rows[i].size() == 1 && rows[i][0].empty())
+                continue;  // a blank line
+            Account account;
+            if (!reader.readRow(rows[i], account, error))
+                throw failure(csvFile + ", line " + std::to_string(rowLines[i]) + ": " + error);
+            accounts.push_back(std::move(account));
+            lines.push_back(rowLines[i]);
+            Csv::Row().swap(rows[i]);
+        }
+    }
+
+    open(file);
+    for (size_t i = 0; i < accounts.size(); ++i) {
+        accounts[i].Common.ID = 0;
+        if (!kh_.set_Account(accounts[i]))
+            throw failure(csvFile + ", line " + std::to_string(lines[i]) +
+                          ": a text is too long for the file; nothing was imported");
+    }
+    save(file);
+    out_ << "Imported " << accounts.size() << (accounts.size() == 1 ? " account\n" : " accounts\n");
+}
+
+void Cli::generate(const Arguments& args)
+{
+    args.allowOnly({"count", "length"});
+    args.expectPositionals(0, "generate [-n COUNT] [-l LENGTH]");
+    const auto count = args.value("count");
+    const auto length = args.value("length");
+    const int32_t many = count ? parseNumber(*count, 1, MaximumPasswordCount, "COUNT") : 1;
+    const int32_t size = length ? parseNumber(*length, 1, MaximumPasswordLength, "LENGTH") : 10;
+    std::vector<std::string> passwords;
+    kh_.get_TrainPasswords(many, size, passwords);
+    for (const auto& password : passwords)
+        out_ << password << '\n';
+}
+
+void Cli::passwd(const Arguments& args)
+{
+    args.allowOnly({});
+    args.expectPositionals(1, "passwd FILE");
+    const std::string& file = args.positionals()[0];
+    const std::string path = open(file, "Current master password: ");
+    const Secret password = readNewMasterPassword("New master password: ");
+
+    // The accounts in stored order, so that the file keeps its order.
+    std::vector<Account> accounts;
+    forEachAccount(kh_, [&](const Account& account) { accounts.push_back(account); });
+    std::sort(accounts.begin(), accounts.end(),
+              [](const Account& a, const Account& b) { return a.Common.ID < b.Common.ID; });
+
+    // The new file is written beside the old one and renamed over it only when it is
+    // complete, so that a failure at any point leaves the old file as it was.
+    std::string temporary = path + ".passwd-XXXXXX";
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        throw failure("cannot write beside " + file + ": " + std::strerror(errno));
+    ::close(fd);
+    QX_KH::KH fresh;
+    try {
+        if (!fresh.create_KHFile(temporary, password.text()))
+            throw failure("cannot write beside " + file);
+        for (auto& account : accounts) {
+            account.Common.ID = 0;
+            if (!fresh.set_Account(account))
+                throw failure("cannot store account '" + printable(account.Common.Credentials.AccountName, false) +
+                              "' under the new password; the file is unchanged");
+        }
+        accounts.clear();
+        if (!fresh.save_KHFile())
+            throw failure("cannot write beside " + file + "; the file is unchanged");
+        std::error_code error;
+        fs::permissions(temporary, fs::status(path).permissions(), error);
+        if (std::rename(temporary.c_str(), path.c_str()) != 0)
+            throw failure("cannot replace " + file + ": " + std::strerror(errno) + "; the file is unchanged");
+    } catch (...) {
+        ::unlink(temporary.c_str());
+        throw;
+    }
+    // Once more under its own name, so that the file records the path it lives at.
+    if (!fresh.load_KHFile(path, password.text()) || !fresh.save_KHFile())
+        err_ << "kh-cli: note: the file could not be saved a second time under its own name\n";
+    out_ << "Changed the master password of " << file << '\n';
+}
+
+void Cli::info(const Arguments& args)
+{
+    args.allowOnly({});
+    args.expectPositionals(1, "info FILE");
+    const std::string path = open(args.positionals()[0]);
+    out_ << "File: " << printable(path, false) << '\n';
+    out_ << "Accounts: " << kh_.get_PasswordsCount() << '\n';
+    for (const auto kind : QX_KH::KindWalkOrder)
+        out_ << "  " << kindName(kind) << ": " << kh_.get_PasswordsCountSingle(kind) << '\n';
+
+    const double now = QX_KH::nowDate();
+    std::unordered_map<std::string, int> uses;
+    int expired = 0;
+    std::vector<Account> accounts;
+    for (const auto kind : QX_KH::KindWalkOrder) {
+        kh_.get_Accounts(accounts, kind);
+        for (auto& account : accounts) {
+            const double expiration = account.Common.Credentials.SecretCodeExpiration;
+            if (expiration > NoExpiration && expiration < now)
+                ++expired;
+            if (!account.Common.Credentials.SecretCode.empty())
+                ++uses[std::move(account.Common.Credentials.SecretCode)];
+        }
+    }
+    int reused = 0;
+    for (const auto& [code, count] : uses) {
+        if (count > 1)
+            reused += count;
+    }
+    out_ << "Reused secret codes: " << reused << '\n';
+    out_ << "Expired secret codes: " << expired << '\n';
+}
+
+}  // namespace KhCli

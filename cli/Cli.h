@@ -1,0 +1,57 @@
+// kh-cli, the command-line client of Keyhold password files: one subcommand per run,
+// on one KH store object. Output goes to out, messages and prompts to err; secrets
+// come only through SecretInput.
+#pragma once
+
+#include "SecretInput.h"
+
+#include <qx_kh/KH.h>
+
+#include <istream>
+#include <ostream>
+#include <span>
+#include <string>
+
+namespace KhCli {
+
+class Arguments;
+
+class Cli {
+public:
+    // input is standard input and inputFd its descriptor (to tell a terminal).
+    Cli(std::istream& input, int inputFd, std::ostream& out, std::ostream& err);
+
+    // Runs the subcommand in words (the arguments after the program name) and answers
+    // the exit status: 0 success, 1 failure (wrong password, missing account), 2 bad usage.
+    int run(std::span<const std::string> words);
+
+    static std::string usage();
+
+private:
+    void create(const Arguments& args);
+    void list(const Arguments& args);
+    void search(const Arguments& args);
+    void show(const Arguments& args);
+    void add(const Arguments& args);
+    void edit(const Arguments& args);
+    void remove(const Arguments& args);
+    void exportCsv(const Arguments& args);
+    void importCsv(const Arguments& args);
+    void generate(const Arguments& args);
+    void passwd(const Arguments& args);
+    void info(const Arguments& args);
+
+    // Asks for the master password and loads the file; answers its full path.
+    std::string open(const std::string& file, const std::string& prompt = "Master password: ");
+    void save(const std::string& file);
+    Secret readSecret(const std::string& prompt, const std::string& what);
+    Secret readNewMasterPassword(const std::string& prompt);
+    void printListed(const std::vector<QX_KH::Account>& accounts);
+
+    std::ostream& out_;
+    std::ostream& err_;
+    SecretInput secrets_;
+    QX_KH::KH kh_;
+};
+
+}  // namespace KhCli

@@ -1,0 +1,14 @@
+#include "Cli.h"
+
+#include <iostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+int main(int argc, char** argv)
+{
+    std::ios::sync_with_stdio(false);
+    const std::vector<std::string> words(argv + 1, argv + argc);
+    KhCli::Cli cli(std::cin, STDIN_FILENO, std::cout, std::cerr);
+    return cli.run(words);
+}

@@ -1,0 +1,35 @@
+// Runs the real kh-cli executable with arguments and a standard input, and collects
+// its exit status and both outputs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace KhCliTest {
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+CliResult runCli(const std::vector<std::string>& args, const std::string& input = {});
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string path(const std::string& name) const { return root_ + "/" + name; }
+
+private:
+    std::string root_;
+};
+
+std::string readFile(const std::string& path);
+void writeFile(const std::string& path, const std::string& text);
+
+}  // namespace KhCliTest

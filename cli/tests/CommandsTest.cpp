@@ -1,0 +1,324 @@
+// Every subcommand through the real executable: tables of command lines with their
+// standard input, exit status and expected outputs.
+#include "CliRunner.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <sys/stat.h>
+
+namespace KhCliTest {
+namespace {
+
+using testing::AllOf;
+using testing::EndsWith;
+using testing::Eq;
+using testing::HasSubstr;
+using testing::IsEmpty;
+using testing::Matcher;
+using testing::Not;
+using testing::StartsWith;
+
+struct Step {
+    std::vector<std::string> args;  // "{dir}" stands for the test's folder
+    std::string input;
+    int status;
+    Matcher<const std::string&> out;
+    Matcher<const std::string&> err = IsEmpty();
+};
+
+// One clear line on standard error.
+Matcher<const std::string&> errorLine(const std::string& text)
+{
+    return AllOf(StartsWith("kh-cli: "), HasSubstr(text), EndsWith("\n"),
+                 testing::ResultOf([](const std::string& s) { return std::count(s.begin(), s.end(), '\n'); },
+                                   Eq(1)));
+}
+
+class CommandsTest : public testing::Test {
+protected:
+    std::string expand(const std::string& arg) const
+    {
+        std::string result = arg;
+        for (size_t at; (at = result.find("{dir}")) != std::string::npos;)
+            result.replace(at, 5, dir_);
+        return result;
+    }
+
+    void runSteps(const std::vector<Step>& steps)
+    {
+        for (const auto& step : steps) {
+            std::vector<std::string> args;
+            std::string shown = "kh-cli";
+            for (const auto& arg : step.args) {
+                args.push_back(expand(arg));
+                shown += " " + arg;
+            }
+            SCOPED_TRACE(shown);
+            const CliResult result = runCli(args, step.input);
+            EXPECT_EQ(result.status, step.status) << result.err;
+            EXPECT_THAT(result.out, step.out);
+            EXPECT_THAT(result.err, step.err);
+        }
+    }
+
+    std::string run(const std::vector<std::string>& args, const std::string& input)
+    {
+        std::vector<std::string> expanded;
+        for (const auto& arg : args)
+            expanded.push_back(expand(arg));
+        const CliResult result = runCli(expanded, input);
+        EXPECT_EQ(result.status, 0) << result.err;
+        return result.out;
+    }
+
+    // A file with two accounts, under the password "hunter22".
+    void makeFile()
+    {
+        runSteps({
+            {{"create", "{dir}/a.kh"}, "hunter22\nhunter22\n", 0, HasSubstr("Created")},
+            {{"add", "{dir}/a.kh", "--kind", "WebSites", "--name", "alice", "--description", "Example mail",
+              "--prompt", "secret-code"},
+             "hunter22\ns3cret-one\n",
+             0,
+             Eq("Added account 1\n")},
+            {{"add", "{dir}/a.kh", "--kind", "pins", "--name", "carol", "--what", "Door"},
+             "hunter22\n",
+             0,
+             Eq("Added account 2\n")},
+        });
+    }
+
+    TempFolder folder_;
+    std::string dir_ = folder_.path("").substr(0, folder_.path("").size() - 1);
+};
+
+TEST_F(CommandsTest, RoundTripThroughEverySubcommand)
+{
+    const std::string pw = "hunter22\n";
+    runSteps({
+        {{"create", "{dir}/a.kh"}, "hunter22\nhunter22\n", 0, Eq("Created " + dir_ + "/a.kh\n")},
+        {{"add", "{dir}/a.kh", "--kind", "WebSites", "--name", "alice", "--description", "Example mail", "--url",
+          "https://mail.example.com", "--email", "Alice@Example.com", "--prompt", "secret-code"},
+         pw + "s3cret-one\n",
+         0,
+         Eq("Added account 1\n")},
+        {{"add", "{dir}/a.kh", "--kind", "creditcards", "--name", "bob", "--bank-name", "First Bank",
+          "--cc-number", "4111 1111", "--expires", "2020-01-31", "--mine", "yes", "--prompt", "secret-code",
+          "--prompt", "pin"},
+         pw + "s3cret-one\n4321\n",
+         0,
+         Eq("Added account 2\n"),
+         errorLine("account 1 has the same secret code")},
+        {{"add", "{dir}/a.kh", "--kind", "Pins", "--name", "carol", "--what", "Door", "--generate", "24"},
+         pw,
+         0,
+         Eq("Added account 3\n")},
+        {{"info", "{dir}/a.kh"},
+         pw,
+         0,
+         AllOf(HasSubstr("Accounts: 3\n"), HasSubstr("  CreditCards: 1\n"), HasSubstr("  Banks: 0\n"),
+               HasSubstr("Reused secret codes: 2\n"), HasSubstr("Expired secret codes: 1\n"))},
+        {{"ls", "{dir}/a.kh"},
+         pw,
+         0,
+         Eq("2\tCreditCards\tbob\t\n"
+            "3\tPins\tcarol\t\n"
+            "1\tWebSites\talice\tExample mail\n")},
+        {{"ls", "{dir}/a.kh", "--kind", "PINS"}, pw, 0, Eq("3\tPins\tcarol\t\n")},
+        {{"search", "{dir}/a.kh", "EXAMPLE.COM"}, pw, 0, Eq("1\tWebSites\talice\tExample mail\n")},
+        {{"search", "{dir}/a.kh", "nowhere"}, pw, 0, IsEmpty()},
+        {{"show", "{dir}/a.kh", "2"},
+         pw,
+         0,
+         Eq("ID: 2\nKind: CreditCards\nAccount name: bob\nSecret code: ********\nExpiration: 2020-01-31\n"
+            "Bank name: First Bank\nCC number: 4111 1111\nPIN: ********\nThis is my account: yes\n")},
+        {{"show", "{dir}/a.kh", "2", "--show-secret"},
+         pw,
+         0,
+         AllOf(HasSubstr("Secret code: s3cret-one\n"), HasSubstr("PIN: 4321\n"))},
+        {{"edit", "{dir}/a.kh", "1", "--description", "Web mail", "--notes", "two\nlines", "--generate", "16"},
+         pw,
+         0,
+         Eq("Changed account 1\n")},
+        {{"show", "{dir}/a.kh", "1"},
+         pw,
+         0,
+         Eq("ID: 1\nKind: WebSites\nDescription: Web mail\nAccount name: alice\nSecret code: ********\n"
+            "Website url: https://mail.example.com\nEmail: Alice@Example.com\nNotes: two\n    lines\n"
+            "This is my account: no\n")},
+        {{"rm", "{dir}/a.kh", "3"}, pw, 0, Eq("Removed account 3\n")},
+        {{"ls", "{dir}/a.kh"}, pw, 0, Eq("2\tCreditCards\tbob\t\n1\tWebSites\talice\tWeb mail\n")},
+    });
+
+    const std::string file = readFile(dir_ + "/a.kh");
+    EXPECT_THAT(file, AllOf(Not(HasSubstr("s3cret-one")), Not(HasSubstr("Web mail")), Not(HasSubstr("4321"))));
+
+    const std::string before = run({"export", "{dir}/a.kh"}, pw);
+    EXPECT_THAT(before, AllOf(HasSubstr("\"CreditCards\",\"\",\"bob\",\"s3cret-one\",\"2020-01-31\""),
+                              HasSubstr("\"two\nlines\"")));
+
+    chmod((dir_ + "/a.kh").c_str(), 0640);
+    runSteps({
+        {{"passwd", "{dir}/a.kh"},
+         "hunter22\nnew-pass-5\nnew-pass-5\n",
+         0,
+         Eq("Changed the master password of " + dir_ + "/a.kh\n")},
+        {{"ls", "{dir}/a.kh"}, pw, 1, IsEmpty(), errorLine("wrong master password")},
+        {{"ls", "{dir}/a.kh"}, "new-pass-5\n", 0, Eq("2\tCreditCards\tbob\t\n1\tWebSites\talice\tWeb mail\n")},
+    });
+    struct stat info{};
+    ASSERT_EQ(stat((dir_ + "/a.kh").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0640u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_), {}), 1) << "a temporary file is left";
+    EXPECT_EQ(run({"export", "{dir}/a.kh"}, "new-pass-5\n"), before);
+
+    writeFile(dir_ + "/accounts.csv", before);
+    run({"create", "{dir}/b.kh"}, "other-pw\nother-pw\n");
+    EXPECT_EQ(run({"import", "{dir}/b.kh", "{dir}/accounts.csv"}, "other-pw\n"), "Imported 2 accounts\n");
+    EXPECT_EQ(run({"export", "{dir}/b.kh"}, "other-pw\n"), before);
+}
+
+TEST_F(CommandsTest, ImportKeepsQuotesLineBreaksAndUnicodeOfEveryField)
+{
+    // In the form export writes: every field quoted, CR LF after every record.
+    run({"create", "{dir}/c.kh"}, "hunter22\nhunter22\n");
+    const std::string empty = run({"export", "{dir}/c.kh"}, "hunter22\n");
+    ASSERT_THAT(empty, StartsWith("\"Type\",\"Common.Description\",\"Common.Credentials.AccountName\""));
+
+    const size_t columns = static_cast<size_t>(std::count(empty.begin(), empty.end(), ',')) + 1;
+    // A record with the given fields (by column position) and every other one empty.
+    const auto row = [columns](std::map<size_t, std::string> fields) {
+        std::string line;
+        for (size_t i = 0; i < columns; ++i) {
+            std::string quoted = "\"";
+            for (const char c : fields[i])
+                quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+            line += (i > 0 ? "," : "") + quoted + "\"";
+        }
+        return line + "\r\n";
+    };
+    const std::string csv = empty +
+                            row({{0, "Misc"},
+                                 {1, "say \"hi\", then go"},
+                                 {2, " padded "},
+                                 {3, "p,w\"d"},
+                                 {4, "2031-02-03 04:05:06"},
+                                 {5, "line one\r\nline two\nline three"},
+                                 {7, "ünïcødé ✓"},
+                                 {16, "no"},
+                                 {17 + 33, "door, \"front\""}}) +
+                            row({{0, "Forums"}, {2, "zed"}, {4, "1900-01-01"}, {15, "1999-12-31"}, {16, "yes"},
+                                 {17 + 50, "https://forum.example.org"}});
+    writeFile(dir_ + "/tricky.csv", csv);
+    EXPECT_EQ(run({"import", "{dir}/c.kh", "{dir}/tricky.csv"}, "hunter22\n"), "Imported 2 accounts\n");
+    // Export lists by kind: forums before misc.
+    const size_t split = csv.find("\"Misc\"");
+    const size_t forums = csv.find("\"Forums\"");
+    EXPECT_EQ(run({"export", "{dir}/c.kh"}, "hunter22\n"),
+              empty + csv.substr(forums) + csv.substr(split, forums - split));
+}
+
+TEST_F(CommandsTest, FailuresExitWithOneAndChangeNothing)
+{
+    makeFile();
+    writeFile(dir_ + "/text.kh", "not a password file\n");
+    writeFile(dir_ + "/bad-quote.csv", "\"Type\",\"Common.Credentials.AccountName\"\r\n\"Pins\",\"a\"b\"\r\n");
+    writeFile(dir_ + "/bad-column.csv", "Type,Common.Credentials.AccountName,Colour\r\nPins,a,red\r\n");
+    writeFile(dir_ + "/bad-kind.csv", "Type,Common.Credentials.AccountName\r\nPins,a\r\nRobots,b\r\n");
+    writeFile(dir_ + "/bad-date.csv",
+              "Type,Common.Credentials.AccountName,Common.Credentials.SecretCodeExpiration\r\nPins,a,31/12/2020\r\n");
+    writeFile(dir_ + "/blank-name.csv", "Type,Common.Credentials.AccountName\r\nPins,a\r\nPins,\"  \"\r\n");
+    writeFile(dir_ + "/short-row.csv", "Type,Common.Credentials.AccountName\r\nPins\r\n");
+    const std::string pw = "hunter22\n";
+    runSteps({
+        {{"ls", "{dir}/a.kh"}, "wrong-one\n", 1, IsEmpty(), errorLine("wrong master password")},
+        {{"ls", "{dir}/a.kh"}, "", 1, IsEmpty(), errorLine("no master password given")},
+        {{"ls", "{dir}/missing.kh"}, pw, 1, IsEmpty(), errorLine("no such file")},
+        {{"ls", "{dir}"}, pw, 1, IsEmpty(), errorLine("is a folder")},
+        {{"info", "{dir}/text.kh"}, pw, 1, IsEmpty(), errorLine("not a Keyhold password file")},
+        {{"show", "{dir}/a.kh", "9"}, pw, 1, IsEmpty(), errorLine("no account with ID 9")},
+        {{"edit", "{dir}/a.kh", "9", "--notes", "x"}, pw, 1, IsEmpty(), errorLine("no account with ID 9")},
+        {{"rm", "{dir}/a.kh", "9"}, pw, 1, IsEmpty(), errorLine("no account with ID 9")},
+        {{"add", "{dir}/a.kh", "--kind", "pins", "--name", "x"}, "wrong-one\n", 1, IsEmpty(),
+         errorLine("wrong master password")},
+        {{"passwd", "{dir}/a.kh"}, "wrong-one\nnew-pass-5\nnew-pass-5\n", 1, IsEmpty(),
+         errorLine("wrong master password")},
+        {{"passwd", "{dir}/a.kh"}, "hunter22\nnew-pass-5\nnew-pass-6\n", 1, IsEmpty(), errorLine("differ")},
+        {{"passwd", "{dir}/a.kh"}, "hunter22\nabcd\nabcd\n", 1, IsEmpty(), errorLine("at least 5 characters")},
+        {{"create", "{dir}/a.kh"}, "other-pw\nother-pw\n", 1, IsEmpty(), errorLine("already exists")},
+        {{"create", "{dir}/new.kh"}, "other-pw\nother-pX\n", 1, IsEmpty(), errorLine("differ")},
+        {{"create", "{dir}/nowhere/new.kh"}, "other-pw\nother-pw\n", 1, IsEmpty(), errorLine("cannot create")},
+        {{"import", "{dir}/a.kh", "{dir}/missing.csv"}, pw, 1, IsEmpty(), errorLine("cannot read")},
+        {{"import", "{dir}/a.kh", "{dir}/bad-quote.csv"}, pw, 1, IsEmpty(), errorLine("line 2: malformed CSV")},
+        {{"import", "{dir}/a.kh", "{dir}/bad-column.csv"}, pw, 1, IsEmpty(), errorLine("unknown column 'Colour'")},
+        {{"import", "{dir}/a.kh", "{dir}/bad-kind.csv"}, pw, 1, IsEmpty(), errorLine("line 3: unknown kind")},
+        {{"import", "{dir}/a.kh", "{dir}/bad-date.csv"}, pw, 1, IsEmpty(), errorLine("is no date")},
+        {{"import", "{dir}/a.kh", "{dir}/blank-name.csv"}, pw, 1, IsEmpty(), errorLine("line 3: the account name")},
+        {{"import", "{dir}/a.kh", "{dir}/short-row.csv"}, pw, 1, IsEmpty(), errorLine("1 fields where")},
+        // Nothing above changed the file or its password.
+        {{"ls", "{dir}/a.kh"}, pw, 0, Eq("2\tPins\tcarol\t\n1\tWebSites\talice\tExample mail\n")},
+    });
+    EXPECT_FALSE(std::filesystem::exists(dir_ + "/new.kh"));
+}
+
+TEST_F(CommandsTest, BadUsageExitsWithTwoBeforeAskingForThePassword)
+{
+    // No standard input at all: a command that asked for the password would fail with 1.
+    const std::vector<Step> steps = {
+        {{}, "", 2, IsEmpty(), HasSubstr("Usage: kh-cli")},
+        {{"frobnicate"}, "", 2, IsEmpty(), errorLine("unknown command 'frobnicate'")},
+        {{"ls"}, "", 2, IsEmpty(), errorLine("usage: kh-cli ls FILE")},
+        {{"ls", "{dir}/a.kh", "extra"}, "", 2, IsEmpty(), errorLine("unexpected argument 'extra'")},
+        {{"ls", "{dir}/a.kh", "--kind", "Robots"}, "", 2, IsEmpty(), errorLine("unknown kind 'Robots'")},
+        {{"ls", "{dir}/a.kh", "--kind"}, "", 2, IsEmpty(), errorLine("--kind needs a value")},
+        {{"ls", "{dir}/a.kh", "--color", "red"}, "", 2, IsEmpty(), errorLine("unknown option --color")},
+        {{"search", "{dir}/a.kh", "  "}, "", 2, IsEmpty(), errorLine("search key is blank")},
+        {{"show", "{dir}/a.kh", "abc"}, "", 2, IsEmpty(), errorLine("account ID must be a whole number")},
+        {{"show", "{dir}/a.kh", "0"}, "", 2, IsEmpty(), errorLine("account ID must be a whole number")},
+        {{"show", "{dir}/a.kh", "1", "--show-secret=yes"}, "", 2, IsEmpty(), errorLine("takes no value")},
+        {{"add", "{dir}/a.kh", "--name", "x"}, "", 2, IsEmpty(), errorLine("add needs --kind")},
+        {{"add", "{dir}/a.kh", "--kind", "pins"}, "", 2, IsEmpty(), errorLine("add needs --name")},
+        {{"add", "{dir}/a.kh", "--kind", "pins", "--name", " "}, "", 2, IsEmpty(), errorLine("name is blank")},
+        {{"add", "{dir}/a.kh", "--kind", "pins", "--name", "x", "--secret-code", "hunter2"}, "", 2, IsEmpty(),
+         AllOf(errorLine("--prompt secret-code"), Not(HasSubstr("hunter2")))},
+        {{"add", "{dir}/a.kh", "--kind", "dialup", "--name", "x", "--url", "http://a"}, "", 2, IsEmpty(),
+         errorLine("--url is no field of DialUp accounts")},
+        {{"add", "{dir}/a.kh", "--kind", "banks", "--name", "x", "--pin", "1"}, "", 2, IsEmpty(),
+         errorLine("--pin is no field of Banks accounts")},
+        {{"add", "{dir}/a.kh", "--kind", "pins", "--name", "x", "--expires", "2020-02-30"}, "", 2, IsEmpty(),
+         errorLine("needs a date")},
+        {{"add", "{dir}/a.kh", "--kind", "pins", "--name", "x", "--mine", "maybe"}, "", 2, IsEmpty(),
+         errorLine("yes or no")},
+        {{"add", "{dir}/a.kh", "--kind", "pins", "--name", "x", "--generate", "0"}, "", 2, IsEmpty(),
+         errorLine("length of --generate")},
+        {{"add", "{dir}/a.kh", "--kind", "pins", "--name", "x", "--generate", "8", "--prompt", "secret-code"}, "", 2,
+         IsEmpty(), errorLine("both set the secret code")},
+        {{"add", "{dir}/a.kh", "--kind", "websites", "--name", "x", "--url", "a", "--web-site-url", "b"}, "", 2,
+         IsEmpty(), errorLine("the field web-site-url is given more than once")},
+        {{"edit", "{dir}/a.kh", "1"}, "", 2, IsEmpty(), errorLine("nothing to change")},
+        {{"edit", "{dir}/a.kh", "1", "--kind", "banks"}, "", 2, IsEmpty(), errorLine("cannot be changed")},
+        {{"edit", "{dir}/a.kh", "1", "--colour", "red"}, "", 2, IsEmpty(), errorLine("unknown option --colour")},
+        {{"rm", "{dir}/a.kh"}, "", 2, IsEmpty(), errorLine("usage: kh-cli rm FILE ID")},
+        {{"import", "{dir}/a.kh"}, "", 2, IsEmpty(), errorLine("usage: kh-cli import FILE CSV")},
+        {{"generate", "-n", "0"}, "", 2, IsEmpty(), errorLine("COUNT must be a whole number")},
+        {{"generate", "-l", "ten"}, "", 2, IsEmpty(), errorLine("LENGTH must be a whole number")},
+        {{"generate", "-x"}, "", 2, IsEmpty(), errorLine("unknown option -x")},
+        {{"passwd"}, "", 2, IsEmpty(), errorLine("usage: kh-cli passwd FILE")},
+    };
+    runSteps(steps);
+}
+
+TEST_F(CommandsTest, GenerateNeedsNoFileAndPrintsPasswordsOfTheAlphabet)
+{
+    const CliResult result = runCli({"generate", "-n", "3", "-l", "12"});
+    EXPECT_EQ(result.status, 0);
+    EXPECT_THAT(result.out, testing::MatchesRegex("([0-9a-zA-Z]{12}\n){3}"));
+    EXPECT_THAT(runCli({"generate"}).out, testing::MatchesRegex("[0-9a-zA-Z]{10}\n"));
+    EXPECT_EQ(runCli({"help"}).status, 0);
+}
+
+}  // namespace
+}  // namespace KhCliTest
