@@ -179,13 +179,29 @@ struct Loaded {
     explicit Loaded(int accounts) { kh.load_KHFile(fileOf(accounts), Password); }
 };
 
+// The client keeps its list between listings, as the main window does: the records
+// and their texts are reused.
 void BM_ListAll(benchmark::State& state)
 {
     Loaded store(static_cast<int>(state.range(0)));
     std::vector<Account> list;
+    store.kh.get_Accounts(list);
     for (auto _ : state)
         benchmark::DoNotOptimize(store.kh.get_Accounts(list));
     state.counters["listed"] = static_cast<double>(list.size());
+}
+
+// A new list each time: the records themselves (2 KB each) are allocated and built.
+void BM_ListAllIntoNewList(benchmark::State& state)
+{
+    Loaded store(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        std::vector<Account> list;
+        benchmark::DoNotOptimize(store.kh.get_Accounts(list));
+        state.PauseTiming();
+        list = {};
+        state.ResumeTiming();
+    }
 }
 
 void BM_FindOne(benchmark::State& state)
@@ -322,6 +338,7 @@ BENCHMARK(BM_LoadWithKeyDerivation) KH_SIZES->Iterations(3);
 BENCHMARK(BM_Save) KH_SIZES;
 BENCHMARK(BM_Memory) KH_SIZES->Iterations(1);
 BENCHMARK(BM_ListAll) KH_SIZES;
+BENCHMARK(BM_ListAllIntoNewList) KH_SIZES;
 BENCHMARK(BM_FindOne) KH_SIZES;
 BENCHMARK(BM_FindNone) KH_SIZES;
 BENCHMARK(BM_SetReplace) KH_SIZES->Unit(benchmark::kMicrosecond);

@@ -38,9 +38,9 @@ public:
     std::string content;
     std::string written;
 
-    bool readAll(const std::string&, std::string& bytes) override
+    bool readAll(const std::string&, QX_KH::detail::FileContent& bytes) override
     {
-        bytes = content;
+        bytes.assign(content);
         return true;
     }
     bool createTemp(const std::string&, QX_KH::detail::TempFile& temp) override

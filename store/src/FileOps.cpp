@@ -1,5 +1,6 @@
 #include "FileOps.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -22,7 +23,14 @@ std::string folderOf(const std::string& path)
 
 }  // namespace
 
-bool FileOps::readAll(const std::string& path, std::string& bytes)
+void FileContent::assign(std::string_view bytes)
+{
+    data = std::make_unique_for_overwrite<char[]>(bytes.size() == 0 ? 1 : bytes.size());
+    std::copy(bytes.begin(), bytes.end(), data.get());
+    size = bytes.size();
+}
+
+bool FileOps::readAll(const std::string& path, FileContent& content)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -30,18 +38,22 @@ bool FileOps::readAll(const std::string& path, std::string& bytes)
     struct stat info{};
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (ok) {
-        bytes.clear();
-        bytes.resize(static_cast<size_t>(info.st_size));
+        const auto expected = static_cast<size_t>(info.st_size);
+        content.data = std::make_unique_for_overwrite<char[]>(expected == 0 ? 1 : expected);
         size_t done = 0;
-        while (ok && done < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + done, bytes.size() - done);
+        // A file that shrinks meanwhile is read as far as it goes; one that grows, as
+        // far as it went.
+        while (done < expected) {
+            const ssize_t n = ::read(fd, content.data.get() + done, expected - done);
             if (n < 0 && errno == EINTR)
                 continue;
+            if (n < 0)
+                ok = false;
             if (n <= 0)
-                ok = n == 0 && (bytes.resize(done), true);
-            else
-                done += static_cast<size_t>(n);
+                break;
+            done += static_cast<size_t>(n);
         }
+        content.size = done;
     }
     ::close(fd);
     return ok;

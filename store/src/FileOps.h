@@ -5,8 +5,17 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace QX_KH::detail {
+
+// A whole file read into memory that is not zeroed first (files run to 100 MB).
+struct FileContent {
+    std::unique_ptr<char[]> data;
+    size_t size = 0;
+    std::string_view view() const { return {data.get(), size}; }
+    void assign(std::string_view bytes);
+};
 
 struct TempFile {
     int handle = -1;
@@ -17,7 +26,7 @@ class FileOps {
 public:
     virtual ~FileOps() = default;
 
-    virtual bool readAll(const std::string& path, std::string& bytes);
+    virtual bool readAll(const std::string& path, FileContent& content);
     // A new file in target's folder, with target's permissions when it exists and
     // readable and writable by its owner only otherwise.
     virtual bool createTemp(const std::string& target, TempFile& temp);

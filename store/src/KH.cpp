@@ -216,10 +216,13 @@ bool KH::load_KHFile(const std::string& KHFileName, const std::string& Password)
 {
     close_KHFile();
     try {
-        std::string bytes;
         Image image;
-        if (KHFileName.empty() || !d_->files->readAll(KHFileName, bytes) || !detail::readImage(bytes, image))
-            return false;
+        {
+            detail::FileContent content;
+            if (KHFileName.empty() || !d_->files->readAll(KHFileName, content) ||
+                !detail::readImage(content.view(), image))
+                return false;
+        }
         renumber_Accounts(image);
         image.fileName = KHFileName;
         if (!check_Password(Password, image))
