@@ -1,0 +1,217 @@
+#pragma once
+
+#include "AccountListModel.h"
+#include "RecentFiles.h"
+
+#include <editors/EditorHost.h>
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QPointer>
+
+#include <functional>
+#include <map>
+#include <utility>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QTreeView;
+
+namespace QX_KH {
+class KH;
+struct Account;
+}
+namespace QX_Language {
+class Main;
+}
+namespace QX_Inactivity {
+class QX_Inactivity_;
+}
+
+namespace Keyhold {
+
+class IniAccess;
+class InputPassword;
+class KindBar;
+class Platform;
+class SharedForm;
+class AccountEditors;
+
+// The main window: the menus, the kind bar, the account list and the status bar, the file
+// commands and the start-up and shutdown of the program. The account commands live in
+// AccountCommands.cpp; the editors reach this window through EditorHost.
+class Main : public QMainWindow, public EditorHost {
+    Q_OBJECT
+public:
+    Main(QX_KH::KH &store, QX_Language::Main &translator, IniAccess &ini, SharedForm &popups,
+         Platform &platform, QWidget *parent = nullptr);
+    ~Main() override;
+
+    // The start-up steps, in order; each is attempted even when an earlier one failed.
+    void Form_Load();
+    // The language file loaded at start-up; next to the executable unless set.
+    void setLanguageFile(const QString &path) { languageFile_ = path; }
+    static QString default_LanguageFile();
+    // What ends the program after quit_Program's own steps (tests replace it).
+    void setEndProgram(std::function<void()> end) { endProgram_ = std::move(end); }
+
+    // EditorHost
+    QX_KH::KH &store() override;
+    Platform &platform() override;
+    QWidget *ownerWindow() override;
+    QString translate(int index) override;
+    void translateWindow(QWidget &window) override;
+    QString languageUsed() override;
+    void showPopUpMessage(const QString &message, int secs, int kind) override;
+    QString hiddenChar() override;
+    void setHiddenChar(const QString &value) override;
+    int lastType() override;
+    void set_Modified(bool value) override;
+    void set_UndoNew() override;
+    void ListAccounts(int LimitedTo) override;
+    void UpdateBar() override;
+    bool PendingNew() const override { return pendingNew_; }
+
+    // The thirteen account editors, one window per kind.
+    AccountEditors &editors();
+
+    // The account list.
+    void RefreshInfo();
+    void Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::Account> &Accounts);
+
+    // The open file, the caption and the menus.
+    void update_caption();
+    void UpdateMenus();
+    void add_LastUsed(const QString &NewItem);
+    void ask_MasterPassword(const QString &FileName);
+    void close_File();
+    void save_IfModified(bool Silent);
+    void save_File();
+    void build_RecentMenu();
+    void quit_Program();
+    // Empties the list and says in the status bar that no file is open.
+    void show_NoFile();
+
+    void build_LanguagesMenu();
+    void check_Language(const QString &Language);
+    // Switches every caption of this window to the language at once and remembers it.
+    void choose_Language(const QString &Language);
+
+    bool IsModified() const { return isModified_; }
+    int CurrentKind() const { return currentKind_; }
+    bool ShowPasswords() const { return showPasswords_; }
+    QString WatchDigest() const { return watchDigest_; }
+    QStringList recentFiles() const { return recent_.entries(); }
+    QString panelText(int panel) const;
+    QTreeView &accountList() const { return *listView_; }
+    AccountListModel &accountModel() const { return *model_; }
+    KindBar &kindBar() const { return *kindBar_; }
+    InputPassword *inputPassword() const;
+    QX_Inactivity::QX_Inactivity_ *inactivityMonitor() const { return inactivity_; }
+
+    // The proposed name of a new password file: pwd_ + day + month + year + ".kh".
+    static QString proposed_FileName(const QDate &date);
+
+public slots:
+    void menu_new_Click();
+    void menu_open_Click();
+    void menu_close_Click();
+    void menu_save_Click();
+    void menu_exit_Click();
+
+    // The account commands.
+    void new_Account();
+    void new_AccountOfKind(int kind);
+    void edit_Account();
+    void duplicate_Account();
+    void delete_Accounts();
+    void show_Find();
+    void copy_AccountName();
+    void copy_Password();
+    void export_Accounts();
+    void jump_ToWebSite();
+    void generate_Password();
+    void generate_Train();
+    void show_All();
+    void stay_OnTop();
+    void open_HomePage();
+    void open_Support();
+    void show_About();
+    void show_Account(int AccountID, int Kind, bool IgnoreID);
+    void Find_Account(const QString &KeyToSearch);
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The account ID (or the kind) in an item key; a blank key means the selected item.
+    int get_SelectedID(const QString &Key = {}) const;
+    int get_SelectedKind(const QString &Key = {}) const;
+    int count_Selected() const;
+    // The keys of the selected items, in list order.
+    QStringList selected_Keys() const;
+    void select_FirstItem();
+    void update_SelectionMenus();
+    // Closes the find dialog, the about box and the account editors.
+    void close_AccountWindows();
+    // True when a new account may be started: asks first while another one is pending.
+    bool begin_NewAccount();
+    // Copies the selected account's name or, with secretCode, its secret code.
+    void copy_Selected(bool secretCode);
+    QAction *action(const char *name) const;
+
+    QX_KH::KH &store_;
+    QX_Language::Main &translator_;
+    IniAccess &ini_;
+    SharedForm &popups_;
+    Platform &platform_;
+
+    bool pendingNew_ = false;
+    int currentKind_ = 0;
+    bool showPasswords_ = false;
+    QString watchDigest_;
+    QDateTime copyTime_;
+
+private:
+    void build_Menus();
+    void build_Layout();
+    void setup_ListColumns();
+    void refresh_IndexedTexts();
+    void item_Click(const QModelIndex &index);
+    void kindBar_Click(const QString &key);
+    void recent_Click(const QString &path);
+    void list_MouseRelease(Qt::MouseButton button, const QPoint &globalPos);
+    void toggle_ShowPasswords();
+    QString selected_Key() const;
+
+    QString languageFile_;
+    std::function<void()> endProgram_;
+    bool isModified_ = false;
+    bool quitting_ = false;
+    RecentFiles recent_;
+    std::map<QString, QAction *> actions_;
+
+    KindBar *kindBar_ = nullptr;
+    QTreeView *listView_ = nullptr;
+    AccountListModel *model_ = nullptr;
+    QLabel *background_ = nullptr;
+    QLabel *panel1_ = nullptr;
+    QLabel *panel2_ = nullptr;
+    QMenu *fileMenu_ = nullptr;
+    QMenu *managerMenu_ = nullptr;
+    QMenu *languagesMenu_ = nullptr;
+    QMenu *hiddenMenu_ = nullptr;
+    QAction *lastSplit_ = nullptr;
+    QAction *exitSeparator_ = nullptr;
+    QList<QAction *> recentActions_;
+    QList<QAction *> languageActions_;
+    QPointer<InputPassword> inputPassword_;
+    AccountEditors *editors_ = nullptr;
+    QPointer<QWidget> findDialog_;
+    QPointer<QWidget> aboutBox_;
+    QX_Inactivity::QX_Inactivity_ *inactivity_ = nullptr;
+};
+
+} // namespace Keyhold

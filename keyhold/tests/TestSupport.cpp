@@ -1,0 +1,94 @@
+#include "TestSupport.h"
+
+#include "Funzioni.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QSettings>
+#include <QTest>
+
+namespace Keyhold::Testing {
+
+void clearSettings()
+{
+    QFile::remove(Funzioni::get_IniPath());
+    QFile::remove(IniAccess::defaultFile());
+    QSettings settings(QStringLiteral("Keyhold"), QStringLiteral("Keyhold"));
+    settings.clear();
+    settings.sync();
+}
+
+QStringList popUpTexts(const SharedForm &popups)
+{
+    QStringList texts;
+    for (const PopUpNotice *notice : popups.notices())
+        texts.append(notice->text());
+    return texts;
+}
+
+QString makePasswordFile(const QString &folder, const QString &name, const std::string &password,
+                         std::initializer_list<AccountSpec> accounts)
+{
+    const QString path = folder + u'/' + name;
+    QX_KH::KH store;
+    EXPECT_TRUE(store.create_KHFile(path.toStdString(), password));
+    for (const AccountSpec &spec : accounts) {
+        QX_KH::Account account;
+        account.Type = static_cast<QX_KH::Accounts>(spec.kind);
+        account.Common.Description = spec.description;
+        account.Common.Credentials.AccountName = spec.name;
+        account.Common.Credentials.SecretCode = spec.secret;
+        if (spec.kind == 0)
+            account.WebSite.WebSiteUrl = spec.url;
+        EXPECT_TRUE(store.set_Account(account));
+    }
+    EXPECT_TRUE(store.save_KHFile());
+    store.close_KHFile();
+    return path;
+}
+
+MainFixture::MainFixture()
+{
+    clearSettings();
+    platform.setNow(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
+    main = std::make_unique<TestMain>(store, translator, ini, popups, platform);
+    main->setLanguageFile(QStringLiteral(KEYHOLD_LANGUAGE_FILE));
+    main->setEndProgram([this] { ended = true; });
+}
+
+MainFixture::~MainFixture()
+{
+    main.reset();
+    for (PopUpNotice *notice : popups.notices())
+        delete notice;
+}
+
+void MainFixture::start()
+{
+    main->show();
+    main->Form_Load();
+}
+
+void MainFixture::typePassword(const QString &password)
+{
+    InputPassword *dialog = main->inputPassword();
+    ASSERT_NE(dialog, nullptr);
+    auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("Text_LogIn"));
+    ASSERT_NE(box, nullptr);
+    box->setText(password);
+    QTest::keyClick(box, Qt::Key_Return);
+}
+
+QAction *MainFixture::action(const char *name) const
+{
+    return main->findChild<QAction *>(QString::fromLatin1(name));
+}
+
+QString MainFixture::T(int index) const
+{
+    return main->translate(index);
+}
+
+} // namespace Keyhold::Testing

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "IniAccess.h"
+#include "InputPassword.h"
+#include "Main.h"
+
+#include <kh_common/ScriptedPlatform.h>
+#include <kh_common/SharedForm.h>
+#include <qx_kh/KH.h>
+#include <qx_language/Main.h>
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace Keyhold::Testing {
+
+// The main window with its protected helpers opened up for the tests.
+class TestMain : public Main {
+public:
+    using Main::Main;
+    using Main::count_Selected;
+    using Main::get_SelectedID;
+    using Main::get_SelectedKind;
+    using Main::select_FirstItem;
+    using Main::selected_Keys;
+};
+
+// Removes every settings file the program writes, so each test starts as a first start.
+void clearSettings();
+
+// The texts the pop-up host is showing, oldest first.
+QStringList popUpTexts(const SharedForm &popups);
+
+// A password file of our own in a private folder, with the given accounts.
+struct AccountSpec {
+    int kind;
+    const char *description;
+    const char *name;
+    const char *secret = "";
+    const char *url = "";
+};
+QString makePasswordFile(const QString &folder, const QString &name, const std::string &password,
+                         std::initializer_list<AccountSpec> accounts);
+
+// One main window with its program-wide objects, a scripted platform and a clean
+// configuration folder; start() runs the start-up steps.
+class MainFixture : public ::testing::Test {
+protected:
+    MainFixture();
+    ~MainFixture() override;
+
+    void start();
+    // Types into the master password dialog and confirms.
+    void typePassword(const QString &password);
+    QAction *action(const char *name) const;
+    QString T(int index) const;
+
+    QTemporaryDir folder;
+    QX_KH::KH store;
+    QX_Language::Main translator;
+    IniAccess ini;
+    SharedForm popups;
+    ScriptedPlatform platform;
+    std::unique_ptr<TestMain> main;
+    bool ended = false;
+};
+
+} // namespace Keyhold::Testing
