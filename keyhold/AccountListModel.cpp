@@ -139,16 +139,16 @@ void AccountListModel::sortByColumn(int column, int order)
     const QModelIndexList before = persistentIndexList();
 
     // Sort a permutation so the texts are fetched once per row, not once per comparison.
+    // Folded once per row, so that each comparison is a plain one.
     std::vector<QString> texts(rows_.size());
     for (size_t i = 0; i < rows_.size(); ++i)
-        texts[i] = cellText(static_cast<int>(i), column);
+        texts[i] = cellText(static_cast<int>(i), column).toCaseFolded();
     std::vector<int> permutation(rows_.size());
     for (size_t i = 0; i < permutation.size(); ++i)
         permutation[i] = static_cast<int>(i);
     const bool ascending = order == 1;
     std::stable_sort(permutation.begin(), permutation.end(), [&](int a, int b) {
-        const int c = QString::compare(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)],
-                                       Qt::CaseInsensitive);
+        const int c = QString::compare(texts[static_cast<size_t>(a)], texts[static_cast<size_t>(b)]);
         return ascending ? c < 0 : c > 0;
     });
     std::vector<ListRow> sorted;

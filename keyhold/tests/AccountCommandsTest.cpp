@@ -265,6 +265,24 @@ TEST_F(CommandsFixture, ClosingTheFileAsksTheEditorFirstSoYesReachesTheFile)
     EXPECT_EQ(reader.get_Accounts(accounts, QX_KH::Accounts::nd), 2);
 }
 
+TEST_F(CommandsFixture, RandomPasswordJumpAndStayOnTop)
+{
+    openWith({{0, "Mail", "me", "pw", "www.example.org"}});
+    main->ListAccounts(0);
+    main->generate_Password();
+    EXPECT_EQ(clipboardText().size(), 10);
+    EXPECT_TRUE(clipboardMarkedSecret());
+
+    main->jump_ToWebSite();
+    ASSERT_EQ(platform.openedAddresses().size(), 1);
+    EXPECT_TRUE(platform.openedAddresses()[0].contains("www.example.org"));
+
+    action("menu_stay_on_top")->trigger();
+    EXPECT_TRUE(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    action("menu_stay_on_top")->trigger();
+    EXPECT_FALSE(main->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+}
+
 TEST_F(CommandsFixture, AboutBoxShowsTheVersionAndOpensTheAddresses)
 {
     start();
