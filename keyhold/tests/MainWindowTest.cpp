@@ -4,6 +4,7 @@
 #include "TestSupport.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -400,6 +401,24 @@ TEST_F(MainFixture, ANonPasswordFileGetsTheWrongPasswordMessage)
     platform.expectError(T(810));
     typePassword(QStringLiteral("whatever"));
     EXPECT_FALSE(store.isLoaded());
+    platform.verifyAndClear();
+}
+
+TEST_F(MainFixture, AFailedSaveKeepsTheModifiedMarkAndSaysSo)
+{
+    QDir(folder.path()).mkdir(QStringLiteral("gone"));
+    const QString path = makePasswordFile(folder.path() + QStringLiteral("/gone"), QStringLiteral("s.kh"), "secret1", {});
+    start();
+    main->ask_MasterPassword(path);
+    typePassword(QStringLiteral("secret1"));
+    ASSERT_TRUE(store.isLoaded());
+    main->set_Modified(true);
+    // The folder disappears under the open file, so the save cannot write it.
+    ASSERT_TRUE(QDir(folder.path() + QStringLiteral("/gone")).removeRecursively());
+    platform.expectError(T(10900));
+    action("menu_save")->trigger();
+    EXPECT_TRUE(main->IsModified());
+    EXPECT_TRUE(main->windowTitle().endsWith(QStringLiteral(" [modified]")));
     platform.verifyAndClear();
 }
 
