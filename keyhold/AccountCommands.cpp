@@ -75,7 +75,7 @@ bool Main::begin_NewAccount()
 {
     if (pendingNew_) {
         showPopUpMessage(translate(3), PopUpSecs, PopUpInformation);
-        if (!platform_.askYesNo(this, translate(813), translate(814)))
+        if (!platform_.askYesNo(this, translate(813), translate(814)) || !store_.isLoaded())
             return false;
     }
     pendingNew_ = true;
@@ -136,14 +136,16 @@ void Main::delete_Accounts()
             return;
         const QX_KH::Account account = store_.get_Account_ByID(id, toKind(kind));
         const QString what = fromStd(account.Common.Description) + u'/' + fromStd(account.Common.Credentials.AccountName);
-        if (!platform_.askYesNo(this, translate(816) + what + u'?', translate(817)))
+        // An automatic lock may have closed the file while the question was up.
+        if (!platform_.askYesNo(this, translate(816) + what + u'?', translate(817)) || !store_.isLoaded())
             return;
         store_.delete_Account(id, toKind(kind), true);
         showPopUpMessage(translate(4) + what + translate(5), PopUpSecs, PopUpInformation);
     } else {
         // The keys are taken before the question: what the user saw selected is what goes.
         const QStringList keys = selected_Keys();
-        if (!platform_.askYesNo(this, translate(818) + QString::number(n) + translate(819), translate(817)))
+        if (!platform_.askYesNo(this, translate(818) + QString::number(n) + translate(819), translate(817))
+            || !store_.isLoaded())
             return;
         for (const QString &key : keys)
             store_.delete_Account(get_SelectedID(key), toKind(get_SelectedKind(key)), false);
@@ -319,14 +321,18 @@ void Main::show_About()
     aboutBox_->raise();
 }
 
-void Main::close_AccountWindows()
+void Main::close_AccountWindows(bool unattended)
 {
     if (findDialog_)
         findDialog_->close();
     if (aboutBox_)
         aboutBox_->close();
-    if (editors_)
-        editors_->closeAll();
+    if (editors_) {
+        if (unattended)
+            editors_->closeAllUnattended();
+        else
+            editors_->closeAll();
+    }
 }
 
 } // namespace Keyhold

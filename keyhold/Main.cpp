@@ -307,6 +307,9 @@ void Main::build_Layout()
     inactivity_->setMaxTime(60);
     inactivity_->setClock([this] { return platform_.now(); });
     inactivity_->setPointerSource([this] { return platform_.pointerPosition(); });
+    connect(inactivity_, &QX_Inactivity::QX_Inactivity_::MaxTimeExceeded, this, &Main::inactivity_MaxTimeExceeded);
+    connect(inactivity_, &QX_Inactivity::QX_Inactivity_::EventRaised, this, &Main::inactivity_EventRaised);
+    connect(inactivity_, &QX_Inactivity::QX_Inactivity_::TimeElapsed, this, &Main::inactivity_TimeElapsed);
 }
 
 void Main::setup_ListColumns()
@@ -711,8 +714,8 @@ void Main::menu_new_Click()
         }
         store_.deleteKHFile(file.toStdString());
     }
-    if (store_.isLoaded())
-        close_File();
+    if (store_.isLoaded() && !close_File())
+        return;
     delete inputPassword_;
     inputPassword_ = new InputPassword(*this, translator_, popups_, platform_);
     inputPassword_->set_KHFile(file, true);
@@ -740,7 +743,8 @@ void Main::menu_open_Click()
     if (file == u"*.kh" || !QFileInfo(file).isFile())
         return;
     Funzioni::set_LastFolder(file);
-    close_File();
+    if (!close_File())
+        return;
     ask_MasterPassword(file);
 }
 
@@ -763,14 +767,15 @@ void Main::menu_close_Click()
     close_File();
 }
 
-void Main::close_File()
+bool Main::close_File()
 {
     // The editors go first: an answer Yes to an editor's question about unsaved typing
     // stores the account while the file is still open, and the file is then offered for
     // saving with it.
     close_AccountWindows();
-    if (store_.isLoaded())
-        save_IfModified(false);
+    // Closing after a failed save would throw away the changes the user wanted kept.
+    if (store_.isLoaded() && !save_IfModified(false) && store_.isLoaded())
+        return false;
     store_.close_KHFile();
     UpdateBar();
     model_->clear();
@@ -778,6 +783,7 @@ void Main::close_File()
     isModified_ = false;
     update_caption();
     show_NoFile();
+    return true;
 }
 
 void Main::show_NoFile()
@@ -788,21 +794,24 @@ void Main::show_NoFile()
     panel2_->clear();
 }
 
-void Main::save_IfModified(bool Silent)
+bool Main::save_IfModified(bool Silent)
 {
     recent_.save_History();
     if (!isModified_)
-        return;
+        return true;
     if (!Silent && !platform_.askYesNo(this, translate(885), translate(886)))
-        return;
-    save_File();
+        return true;
+    // An automatic lock may have saved and closed the file while the question was up.
+    if (!isModified_ || !store_.isLoaded())
+        return true;
+    return save_File();
 }
 
-void Main::save_File()
+bool Main::save_File()
 {
     if (store_.save_KHFile()) {
         set_Modified(false);
-        return;
+        return true;
     }
     // The changes are still unsaved: keep the mark so that closing asks again.
     platform_.showError(this, translate(10900), translate(83));
@@ -812,6 +821,7 @@ void Main::save_File()
         UpdateMenus();
     }
     update_caption();
+    return false;
 }
 
 void Main::menu_save_Click()
@@ -861,7 +871,8 @@ void Main::add_LastUsed(const QString &NewItem)
 
 void Main::recent_Click(const QString &path)
 {
-    close_File();
+    if (!close_File())
+        return;
     ask_MasterPassword(path);
 }
 
@@ -946,7 +957,14 @@ void Main::closeEvent(QCloseEvent *event)
 
 void Main::quit_Program()
 {
-    save_IfModified(false);
+    // The editors ask about their unsaved typing first, so that Yes still reaches the file.
+    close_AccountWindows();
+    // A save the user asked for failed: the program stays, with the changes, and the error
+    // box has said why.
+    if (!save_IfModified(false) && store_.isLoaded())
+        return;
+    // No secret of ours outlives the program on the clipboard.
+    take_SecretOffClipboard(true);
     ListViewHandling::save_ListLayout(*listView_, ini_);
     store_.close_KHFile();
     quitting_ = true;

@@ -86,11 +86,17 @@ public:
     void UpdateMenus();
     void add_LastUsed(const QString &NewItem);
     void ask_MasterPassword(const QString &FileName);
-    void close_File();
-    void save_IfModified(bool Silent);
-    void save_File();
+    // Closes the open file after the editors' and the save question; false when the file
+    // stays open because a save the user asked for failed.
+    bool close_File();
+    // Saves a modified file, asking first unless Silent; false when a wanted save failed.
+    bool save_IfModified(bool Silent);
+    bool save_File();
     void build_RecentMenu();
     void quit_Program();
+    // The automatic lock after three idle periods: saves a modified file without a
+    // question and closes it. A file whose save fails stays open, so nothing is lost.
+    void lock_File();
     // Empties the list and says in the status bar that no file is open.
     void show_NoFile();
 
@@ -103,6 +109,8 @@ public:
     int CurrentKind() const { return currentKind_; }
     bool ShowPasswords() const { return showPasswords_; }
     QString WatchDigest() const { return watchDigest_; }
+    QDateTime CopyTime() const { return copyTime_; }
+    qint16 InactiveCount() const { return inactiveCount_; }
     QStringList recentFiles() const { return recent_.entries(); }
     QString panelText(int panel) const;
     QTreeView &accountList() const { return *listView_; }
@@ -142,6 +150,11 @@ public slots:
     void show_Account(int AccountID, int Kind, bool IgnoreID);
     void Find_Account(const QString &KeyToSearch);
 
+    // The inactivity monitor's events.
+    void inactivity_MaxTimeExceeded();
+    void inactivity_EventRaised();
+    void inactivity_TimeElapsed(int Seconds);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -154,8 +167,12 @@ protected:
     QStringList selected_Keys() const;
     void select_FirstItem();
     void update_SelectionMenus();
-    // Closes the find dialog, the about box and the account editors.
-    void close_AccountWindows();
+    // Closes the find dialog, the about box and the account editors; unattended, the
+    // editors ask nothing and keep what can be stored.
+    void close_AccountWindows(bool unattended = false);
+    // Puts text 582 on the clipboard in place of a secret code that we put there.
+    // Without force, only once the copy is more than a minute old.
+    void take_SecretOffClipboard(bool force);
     // True when a new account may be started: asks first while another one is pending.
     bool begin_NewAccount();
     // Copies the selected account's name or, with secretCode, its secret code.
@@ -173,6 +190,7 @@ protected:
     bool showPasswords_ = false;
     QString watchDigest_;
     QDateTime copyTime_;
+    qint16 inactiveCount_ = 0;
 
 private:
     void build_Menus();

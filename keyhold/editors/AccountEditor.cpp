@@ -480,6 +480,14 @@ void AccountEditor::cancel()
     close();
 }
 
+void AccountEditor::closeUnattended()
+{
+    if (m_changed)
+        storeAccount();
+    m_changed = false;
+    close();
+}
+
 void AccountEditor::closeEvent(QCloseEvent *event)
 {
     if (m_closing) {
@@ -487,8 +495,11 @@ void AccountEditor::closeEvent(QCloseEvent *event)
         return;
     }
     m_closing = true;
+    // A lock may come while the question is up and deal with the typing itself; what it
+    // left behind (a closed file) must not be stored into afterwards.
     if (m_changed
-        && m_host.platform().askYesNo(this, m_host.translate(TextSaveQuestion), m_host.translate(TextSaveQuestionTitle)))
+        && m_host.platform().askYesNo(this, m_host.translate(TextSaveQuestion), m_host.translate(TextSaveQuestionTitle))
+        && m_changed)
         storeAccount();
     // The close is never cancelled: typing that could not be stored is given up.
     event->accept();

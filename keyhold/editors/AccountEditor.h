@@ -39,6 +39,9 @@ public:
     // Cancel: ends the main window's pending new account, then closes (the close question
     // about unsaved typing still comes).
     void cancel();
+    // Closes without a question, for a lock that finds nobody to answer it: unsaved typing
+    // is stored when the store takes it and given up otherwise.
+    void closeUnattended();
 
     bool IsChanged() const { return m_changed; }
 

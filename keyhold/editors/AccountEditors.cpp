@@ -67,4 +67,12 @@ void AccountEditors::closeAll()
     }
 }
 
+void AccountEditors::closeAllUnattended()
+{
+    for (auto &editor : m_editors) {
+        if (editor)
+            editor->closeUnattended();
+    }
+}
+
 } // namespace Keyhold

@@ -32,6 +32,8 @@ public:
     // Closes every open editor; each asks about its unsaved typing first. The main window
     // calls this before it closes the file, so that an answer Yes still reaches the file.
     void closeAll();
+    // Closes every open editor without a question: what can be stored is stored first.
+    void closeAllUnattended();
 
 private:
     EditorHost &m_host;

@@ -32,7 +32,10 @@ protected:
     void openWith(std::initializer_list<AccountSpec> accounts)
     {
         path = makePasswordFile(folder.path(), QStringLiteral("commands.kh"), "secret1", accounts);
-        start();
+        if (!started) {
+            start();
+            started = true;
+        }
         main->ask_MasterPassword(path);
         typePassword(QStringLiteral("secret1"));
         ASSERT_TRUE(store.isLoaded());
@@ -66,6 +69,7 @@ protected:
     }
 
     QString path;
+    bool started = false;
 };
 
 TEST_F(CommandsFixture, SecondNewAccountAsksAndNoKeepsTheFirstEditor)
@@ -246,23 +250,27 @@ TEST_F(CommandsFixture, FindWithABlankTextStaysOpenAndAMatchFillsTheList)
     EXPECT_EQ(popUpTexts(popups).back(), T(1));
 }
 
-TEST_F(CommandsFixture, ClosingTheFileAsksTheEditorFirstSoYesReachesTheFile)
+TEST_F(CommandsFixture, ClosingOrExitingAsksTheEditorFirstSoYesReachesTheFile)
 {
-    openWith({{0, "Mail", "me"}});
-    main->new_AccountOfKind(0);
-    AccountEditor *editor = main->editors().opened(0);
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor->textBox(0), "late");
-    platform.expectQuestion(T(924), true).expectQuestion(T(885), true);
-    main->close_File();
-    flushDeletes();
-    EXPECT_FALSE(store.isLoaded());
-    EXPECT_EQ(main->editors().opened(0), nullptr);
+    for (const char *command : {"menu_close", "menu_exit"}) {
+        SCOPED_TRACE(command);
+        openWith({{0, "Mail", "me"}});
+        main->new_AccountOfKind(0);
+        AccountEditor *editor = main->editors().opened(0);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClicks(editor->textBox(0), "late");
+        platform.expectQuestion(T(924), true).expectQuestion(T(885), true);
+        action(command)->trigger();
+        flushDeletes();
+        EXPECT_FALSE(store.isLoaded());
+        EXPECT_EQ(main->editors().opened(0), nullptr);
 
-    QX_KH::KH reader;
-    ASSERT_TRUE(reader.load_KHFile(path.toStdString(), "secret1"));
-    std::vector<QX_KH::Account> accounts;
-    EXPECT_EQ(reader.get_Accounts(accounts, QX_KH::Accounts::nd), 2);
+        QX_KH::KH reader;
+        ASSERT_TRUE(reader.load_KHFile(path.toStdString(), "secret1"));
+        std::vector<QX_KH::Account> accounts;
+        EXPECT_EQ(reader.get_Accounts(accounts, QX_KH::Accounts::nd), 2);
+        platform.verifyAndClear();
+    }
 }
 
 TEST_F(CommandsFixture, RandomPasswordJumpAndStayOnTop)

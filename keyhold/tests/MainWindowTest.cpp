@@ -422,6 +422,31 @@ TEST_F(MainFixture, AFailedSaveKeepsTheModifiedMarkAndSaysSo)
     platform.verifyAndClear();
 }
 
+TEST_F(MainFixture, AFailedSaveOnCloseOrExitKeepsTheFileOpenWithItsChanges)
+{
+    QDir(folder.path()).mkdir(QStringLiteral("gone"));
+    const QString path = makePasswordFile(folder.path() + QStringLiteral("/gone"), QStringLiteral("s.kh"), "secret1", {});
+    start();
+    main->ask_MasterPassword(path);
+    typePassword(QStringLiteral("secret1"));
+    ASSERT_TRUE(store.isLoaded());
+    main->set_Modified(true);
+    ASSERT_TRUE(QDir(folder.path() + QStringLiteral("/gone")).removeRecursively());
+    for (const char *command : {"menu_close", "menu_exit"}) {
+        SCOPED_TRACE(command);
+        platform.expectQuestion(T(885), true).expectError(T(10900));
+        action(command)->trigger();
+        EXPECT_TRUE(store.isLoaded());
+        EXPECT_TRUE(main->IsModified());
+        EXPECT_FALSE(ended);
+    }
+    // Saying No gives the changes up, as asked.
+    platform.expectQuestion(T(885), false);
+    action("menu_close")->trigger();
+    EXPECT_FALSE(store.isLoaded());
+    platform.verifyAndClear();
+}
+
 TEST_F(MainFixture, SwitchingTheLanguageChangesEveryCaptionAtOnce)
 {
     start();

@@ -1,0 +1,94 @@
+#include "Main.h"
+
+#include "AccountClipboard.h"
+#include "InputPassword.h"
+
+#include <kh_common/Platform.h>
+#include <kh_common/SharedForm.h>
+#include <qx_kh/KH.h>
+
+#include <QClipboard>
+#include <QGuiApplication>
+
+#include <limits>
+
+namespace Keyhold {
+namespace {
+
+constexpr int PopUpSecs = 10;
+// Idle periods of the monitor's MaxTime: a warning at the second, the lock at the third.
+constexpr qint16 WarnAtPeriod = 2;
+constexpr qint16 LockAtPeriod = 3;
+// A copied secret code leaves the clipboard once it is older than this.
+constexpr qint64 SecretOnClipboardSecs = 60;
+
+} // namespace
+
+void Main::inactivity_MaxTimeExceeded()
+{
+    if (!store_.isLoaded()) {
+        inactiveCount_ = 0;
+        return;
+    }
+    if (inactiveCount_ < std::numeric_limits<qint16>::max())
+        ++inactiveCount_;
+    if (inactiveCount_ == WarnAtPeriod)
+        showPopUpMessage(translate(7), PopUpSecs, PopUpWarning);
+    if (inactiveCount_ >= LockAtPeriod) {
+        showPopUpMessage(translate(8), PopUpSecs, PopUpInformation);
+        lock_File();
+    }
+}
+
+void Main::inactivity_EventRaised()
+{
+    inactiveCount_ = 0;
+}
+
+void Main::inactivity_TimeElapsed(int /*Seconds*/)
+{
+    if (inputPassword_ && inputPassword_->isVisible()) {
+        inputPassword_->raise();
+        inputPassword_->activateWindow();
+    }
+    take_SecretOffClipboard(false);
+}
+
+void Main::lock_File()
+{
+    // Nobody is there to answer a question: the editors keep what they can, unasked.
+    close_AccountWindows(true);
+    recent_.save_History();
+    if (isModified_ && !store_.save_KHFile()) {
+        showPopUpMessage(translate(10900), PopUpSecs, PopUpWarning);
+        // Closing now would throw the changes away; the next idle period tries again.
+        if (store_.isLoaded()) {
+            update_caption();
+            return;
+        }
+    }
+    isModified_ = false;
+    close_File();
+}
+
+void Main::take_SecretOffClipboard(bool force)
+{
+    if (watchDigest_.isEmpty())
+        return;
+    if (!force) {
+        // Armed only by a copy of a secret code, and only once it is old enough.
+        if (!copyTime_.isValid() || copyTime_.secsTo(platform_.now()) <= SecretOnClipboardSecs)
+            return;
+    }
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    // Whatever the user put there meanwhile is theirs and stays.
+    if (QString::fromStdString(store_.get_MD5(clipboard->text().toStdString())) != watchDigest_)
+        return;
+    if (!force)
+        showPopUpMessage(translate(800), PopUpSecs, PopUpWarning);
+    put_OnClipboard(translate(582), false);
+}
+
+} // namespace Keyhold
