@@ -3,8 +3,12 @@
 
 #include "CliRunner.h"
 
+#include <fstream>
+#include <sstream>
+
 #include <poll.h>
 #include <pty.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -28,7 +32,24 @@ std::string readUntil(int fd, const std::string& wanted, std::string& all)
     }
 }
 
-TEST(TerminalTest, MasterPasswordIsReadWithoutEcho)
+// The soft and hard core size limits of a running process, as "soft hard".
+std::string coreLimitOf(pid_t pid)
+{
+    std::ifstream limits("/proc/" + std::to_string(pid) + "/limits");
+    const std::string label = "Max core file size";
+    std::string line;
+    while (std::getline(limits, line)) {
+        if (line.rfind(label, 0) != 0)
+            continue;
+        std::istringstream fields(line.substr(label.size()));
+        std::string soft, hard;
+        fields >> soft >> hard;
+        return soft + " " + hard;
+    }
+    return {};
+}
+
+TEST(TerminalTest, MasterPasswordIsReadWithoutEchoByAProcessThatCannotDumpCore)
 {
     const TempFolder folder;
     const std::string file = folder.path("t.kh");
@@ -38,12 +59,19 @@ TEST(TerminalTest, MasterPasswordIsReadWithoutEcho)
     const pid_t child = ::forkpty(&master, nullptr, nullptr, nullptr);
     ASSERT_GE(child, 0);
     if (child == 0) {
+        // Core dumps allowed as far as this machine lets us, so that the client must forbid them itself.
+        rlimit core{};
+        if (::getrlimit(RLIMIT_CORE, &core) == 0) {
+            core.rlim_cur = core.rlim_max;
+            ::setrlimit(RLIMIT_CORE, &core);
+        }
         ::execl(KH_CLI_PATH, KH_CLI_PATH, "info", file.c_str(), static_cast<char*>(nullptr));
         ::_exit(127);
     }
     std::string seen;
     readUntil(master, "Master password: ", seen);
     ASSERT_NE(seen.find("Master password: "), std::string::npos) << seen;
+    EXPECT_EQ(coreLimitOf(child), "0 0");
     const std::string typed = "typed-secret\n";
     ASSERT_EQ(::write(master, typed.data(), typed.size()), static_cast<ssize_t>(typed.size()));
     readUntil(master, "Expired secret codes", seen);
