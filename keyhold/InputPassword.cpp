@@ -329,7 +329,17 @@ void InputPassword::confirm()
             return fail(82);
         }
         forget_FirstEntry();
-        store.create_KHFile(file_.toStdString(), password.toStdString());
+        if (!store.create_KHFile(file_.toStdString(), password.toStdString())) {
+            // Nothing was created (a missing or read-only folder): the window stays plainly
+            // closed and the name does not become a recent file.
+            login_->clear();
+            main_.UpdateMenus();
+            main_.update_caption();
+            main_.show_NoFile();
+            close();
+            platform_.showError(main_.ownerWindow(), T(10901), T(83));
+            return;
+        }
     } else if (!store.load_KHFile(file_.toStdString(), password.toStdString())) {
         return fail(810);
     }
@@ -340,9 +350,6 @@ void InputPassword::confirm()
     main_.ListAccounts(Funzioni::get_LastType());
     main_.add_LastUsed(file_);
     Funzioni::set_LastOpen(file_);
-    // A file that could not be created (a read-only folder) leaves the window plainly closed.
-    if (!store.isLoaded())
-        main_.show_NoFile();
     close();
 }
 

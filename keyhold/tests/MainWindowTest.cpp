@@ -246,11 +246,15 @@ TEST_F(NewFileFixture, ACreateThatFailsLeavesTheWindowPlainlyClosed)
     platform.expectSaveFile(path);
     action("menu_new")->trigger();
     typePassword(QStringLiteral("abcde"));
+    platform.expectError(T(10901));
     typePassword(QStringLiteral("abcde"));
     EXPECT_FALSE(store.isLoaded());
     EXPECT_EQ(main->windowTitle(), BaseCaption);
     EXPECT_EQ(main->panelText(1), T(887));
     EXPECT_FALSE(action("menu_save")->isEnabled());
+    EXPECT_FALSE(main->recentFiles().contains(path));
+    EXPECT_NE(Funzioni::get_LastOpen(), path);
+    platform.verifyAndClear();
 }
 
 TEST_F(MainFixture, OpenCancelledKeepsTheOpenFile)

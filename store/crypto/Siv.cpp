@@ -61,6 +61,7 @@ Siv::~Siv()
     Botan::secure_scrub_memory(k1_, sizeof k1_);
     Botan::secure_scrub_memory(k2_, sizeof k2_);
     Botan::secure_scrub_memory(zeroMac_, sizeof zeroMac_);
+    Botan::secure_scrub_memory(zeroMac2_, sizeof zeroMac2_);
 }
 
 size_t Siv::keyLength() const
