@@ -408,7 +408,7 @@ TEST_F(MainFixture, ANonPasswordFileGetsTheWrongPasswordMessage)
     platform.verifyAndClear();
 }
 
-TEST_F(MainFixture, AFailedSaveKeepsTheModifiedMarkAndSaysSo)
+TEST_F(MainFixture, AFailedSaveKeepsTheFileOpenWithItsChangesAndSaysSo)
 {
     QDir(folder.path()).mkdir(QStringLiteral("gone"));
     const QString path = makePasswordFile(folder.path() + QStringLiteral("/gone"), QStringLiteral("s.kh"), "secret1", {});
@@ -423,19 +423,7 @@ TEST_F(MainFixture, AFailedSaveKeepsTheModifiedMarkAndSaysSo)
     action("menu_save")->trigger();
     EXPECT_TRUE(main->IsModified());
     EXPECT_TRUE(main->windowTitle().endsWith(QStringLiteral(" [modified]")));
-    platform.verifyAndClear();
-}
-
-TEST_F(MainFixture, AFailedSaveOnCloseOrExitKeepsTheFileOpenWithItsChanges)
-{
-    QDir(folder.path()).mkdir(QStringLiteral("gone"));
-    const QString path = makePasswordFile(folder.path() + QStringLiteral("/gone"), QStringLiteral("s.kh"), "secret1", {});
-    start();
-    main->ask_MasterPassword(path);
-    typePassword(QStringLiteral("secret1"));
-    ASSERT_TRUE(store.isLoaded());
-    main->set_Modified(true);
-    ASSERT_TRUE(QDir(folder.path() + QStringLiteral("/gone")).removeRecursively());
+    // Closing or quitting after the user asked for a save that fails would lose the changes.
     for (const char *command : {"menu_close", "menu_exit"}) {
         SCOPED_TRACE(command);
         platform.expectQuestion(T(885), true).expectError(T(10900));

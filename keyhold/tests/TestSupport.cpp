@@ -34,14 +34,14 @@ QString makePasswordFile(const QString &folder, const QString &name, const std::
     const QString path = folder + u'/' + name;
     QX_KH::KH store;
     EXPECT_TRUE(store.create_KHFile(path.toStdString(), password));
-    for (const AccountSpec &spec : accounts) {
+    for (const AccountSpec &wanted : accounts) {
         QX_KH::Account account;
-        account.Type = static_cast<QX_KH::Accounts>(spec.kind);
-        account.Common.Description = spec.description;
-        account.Common.Credentials.AccountName = spec.name;
-        account.Common.Credentials.SecretCode = spec.secret;
-        if (spec.kind == 0)
-            account.WebSite.WebSiteUrl = spec.url;
+        account.Type = static_cast<QX_KH::Accounts>(wanted.kind);
+        account.Common.Description = wanted.description;
+        account.Common.Credentials.AccountName = wanted.name;
+        account.Common.Credentials.SecretCode = wanted.secret;
+        if (wanted.kind == 0)
+            account.WebSite.WebSiteUrl = wanted.url;
         EXPECT_TRUE(store.set_Account(account));
     }
     EXPECT_TRUE(store.save_KHFile());

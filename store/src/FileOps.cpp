@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdint>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,6 +21,22 @@ std::string folderOf(const std::string& path)
     if (slash == 0)
         return "/";
     return path.substr(0, slash);
+}
+
+// A large file read whole touches every page of its buffer once: on huge pages that is a
+// few hundred page faults instead of tens of thousands. Only a hint; the kernel may say no.
+void adviseHugePages(char* buffer, size_t length)
+{
+#if defined(MADV_HUGEPAGE)
+    constexpr uintptr_t Huge = 2u << 20;
+    const auto begin = (reinterpret_cast<uintptr_t>(buffer) + Huge - 1) & ~(Huge - 1);
+    const auto end = (reinterpret_cast<uintptr_t>(buffer) + length) & ~(Huge - 1);
+    if (end > begin)
+        ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+    (void)buffer;
+    (void)length;
+#endif
 }
 
 }  // namespace
@@ -42,6 +60,7 @@ bool FileOps::readAll(const std::string& path, FileContent& content)
     if (ok) {
         const auto expected = static_cast<size_t>(info.st_size);
         content.data = std::make_unique_for_overwrite<char[]>(expected == 0 ? 1 : expected);
+        adviseHugePages(content.data.get(), expected);
         size_t done = 0;
         // A file that shrinks meanwhile is read as far as it goes; one that grows, as
         // far as it went.

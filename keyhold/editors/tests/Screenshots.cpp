@@ -36,7 +36,7 @@ int main(int argc, char **argv)
 
     Keyhold::AccountEditors editors(host);
     Keyhold::AccountEditor *editor = editors.showAccount(0, account.Common.ID, false);
-    const char *names[] = {"editor-common.png", "editor-specific.png", "editor-advanced.png"};
+    const char *names[] = {"editor-common.png", "editor-kind-fields.png", "editor-advanced.png"};
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     for (int tab = 0; tab < 3; ++tab) {
         editor->tabs()->setCurrentIndex(tab);
