@@ -382,13 +382,22 @@ void Cli::save(const std::string& file)
         throw failure("cannot save " + file + "; the file is unchanged");
 }
 
+void Cli::printLine(int32_t id, Accounts kind, const std::string& name, const std::string& description)
+{
+    out_ << id << '\t' << kindName(kind) << '\t' << printable(name, false) << '\t' << printable(description, false)
+         << '\n';
+}
+
 void Cli::printListed(const std::vector<Account>& accounts)
 {
-    for (const auto& account : accounts) {
-        out_ << account.Common.ID << '\t' << kindName(account.Type) << '\t'
-             << printable(account.Common.Credentials.AccountName, false) << '\t'
-             << printable(account.Common.Description, false) << '\n';
-    }
+    for (const auto& account : accounts)
+        printLine(account.Common.ID, account.Type, account.Common.Credentials.AccountName, account.Common.Description);
+}
+
+void Cli::printListed(const std::vector<QX_KH::AccountSummary>& summaries)
+{
+    for (const auto& summary : summaries)
+        printLine(summary.ID, summary.Type, summary.AccountName, summary.Description);
 }
 
 void Cli::create(const Arguments& args)
@@ -423,17 +432,10 @@ void Cli::list(const Arguments& args)
     const auto kindText = args.value("kind");
     const std::optional<Accounts> kind = kindText ? std::optional(parseKind(*kindText)) : std::nullopt;
     open(args.positionals()[0]);
-    std::vector<Account> accounts;
-    if (kind) {
-        kh_.get_Accounts(accounts, *kind);
-        printListed(accounts);
-        return;
-    }
-    // One kind at a time keeps only one kind's deciphered copies in memory.
-    for (const auto each : QX_KH::KindWalkOrder) {
-        kh_.get_Accounts(accounts, each);
-        printListed(accounts);
-    }
+    // A list needs only the names: the other texts of the accounts stay enciphered.
+    std::vector<QX_KH::AccountSummary> summaries;
+    kh_.get_AccountSummaries(summaries, kind.value_or(Accounts::nd));
+    printListed(summaries);
 }
 
 void Cli::search(const Arguments& args)

@@ -47,6 +47,8 @@ private:
     Secret readSecret(const std::string& prompt, const std::string& what);
     Secret readNewMasterPassword(const std::string& prompt);
     void printListed(const std::vector<QX_KH::Account>& accounts);
+    void printListed(const std::vector<QX_KH::AccountSummary>& summaries);
+    void printLine(int32_t id, QX_KH::Accounts kind, const std::string& name, const std::string& description);
 
     std::ostream& out_;
     std::ostream& err_;

@@ -163,6 +163,36 @@ Account KH::decrypt_Account(const StoredAccount& stored, double now)
     return account;
 }
 
+bool KH::key_FieldCipher()
+{
+    try {
+        if (!d_->master.hasKey())
+            d_->master.setKey({});
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+void KH::decrypt_Summary(const StoredAccount& stored, AccountSummary& into)
+{
+    into.Type = static_cast<Accounts>(stored.Type);
+    into.ID = stored.ID;
+    into.AccountName.clear();
+    into.Description.clear();
+    if (!key_FieldCipher())
+        return;
+    const std::string_view sealed[] = {detail::textAt(stored.texts, detail::AccountNameText),
+                                       detail::textAt(stored.texts, detail::DescriptionText)};
+    std::string* const targets[] = {&into.AccountName, &into.Description};
+    try {
+        detail::openFields(*d_, d_->master, sealed, targets, 2);
+    } catch (...) {
+        into.AccountName.clear();
+        into.Description.clear();
+    }
+}
+
 void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into)
 {
     into.Type = static_cast<Accounts>(stored.Type);
@@ -172,13 +202,7 @@ void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into)
     into.Common.Modified = stored.Modified;
     into.Common.ThisIsMyAccount = stored.ThisIsMyAccount;
     const auto texts = accountTexts(into);
-    bool keyed = true;
-    try {
-        if (!d_->master.hasKey())
-            d_->master.setKey({});
-    } catch (...) {
-        keyed = false;
-    }
+    const bool keyed = key_FieldCipher();
     const KindInfo* kind = findKind(into.Type);
     std::string_view sealed[AccountTextCount];
     std::string* targets[AccountTextCount];

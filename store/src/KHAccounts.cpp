@@ -150,17 +150,37 @@ void KH::append_AccountsOfKind(std::vector<const StoredAccount*>& list, Accounts
     }
 }
 
+std::vector<const StoredAccount*> KH::choose_Accounts(Accounts LimitedTo) const
+{
+    std::vector<const StoredAccount*> chosen;
+    if (LimitedTo == QX_KH::Accounts::nd) {
+        chosen.reserve(d_->image.accounts.size());
+        for (const auto kind : KindWalkOrder)
+            append_AccountsOfKind(chosen, kind);
+    } else if (isKind(LimitedTo)) {
+        append_AccountsOfKind(chosen, LimitedTo);
+    }
+    return chosen;
+}
+
+int32_t KH::get_AccountSummaries(std::vector<AccountSummary>& Summaries, Accounts LimitedTo)
+{
+    try {
+        const std::vector<const StoredAccount*> chosen = choose_Accounts(LimitedTo);
+        Summaries.resize(chosen.size());
+        for (size_t i = 0; i < chosen.size(); ++i)
+            decrypt_Summary(*chosen[i], Summaries[i]);
+    } catch (...) {
+        Summaries.clear();
+    }
+    const size_t count = Summaries.size();
+    return count > static_cast<size_t>(std::numeric_limits<int32_t>::max()) ? 0 : static_cast<int32_t>(count);
+}
+
 int32_t KH::get_Accounts(std::vector<Account>& Accounts, QX_KH::Accounts LimitedTo)
 {
     try {
-        std::vector<const StoredAccount*> chosen;
-        if (LimitedTo == QX_KH::Accounts::nd) {
-            chosen.reserve(d_->image.accounts.size());
-            for (const auto kind : KindWalkOrder)
-                append_AccountsOfKind(chosen, kind);
-        } else if (isKind(LimitedTo)) {
-            append_AccountsOfKind(chosen, LimitedTo);
-        }
+        const std::vector<const StoredAccount*> chosen = choose_Accounts(LimitedTo);
         // The caller's list is overwritten in place: its records and texts keep their
         // memory, so listing again allocates next to nothing.
         Accounts.resize(chosen.size());

@@ -182,6 +182,28 @@ TEST_F(AccountOps, ListingWalksTheKindsAlphabetically)
     EXPECT_EQ(kh.get_NumberOfAccounts(list), 0);
 }
 
+TEST_F(AccountOps, SummariesListTheSameAccountsAsFullCopies)
+{
+    for (int kind = 0; kind <= 12; ++kind)
+        add(static_cast<Accounts>(kind), "kind " + std::to_string(kind));
+    add(Accounts::Pin, "second pin");
+    add(static_cast<Accounts>(50), "no kind");
+    for (const Accounts limit : {Accounts::nd, Accounts::Pin, Accounts::WebSite, static_cast<Accounts>(50)}) {
+        SCOPED_TRACE(static_cast<int>(limit));
+        std::vector<Account> full;
+        std::vector<QX_KH::AccountSummary> summaries(20);
+        ASSERT_EQ(kh.get_AccountSummaries(summaries, limit), kh.get_Accounts(full, limit));
+        ASSERT_EQ(summaries.size(), full.size());
+        for (size_t i = 0; i < full.size(); ++i) {
+            EXPECT_EQ(summaries[i].Type, full[i].Type);
+            EXPECT_EQ(summaries[i].ID, full[i].Common.ID);
+            EXPECT_EQ(summaries[i].AccountName, full[i].Common.Credentials.AccountName);
+            EXPECT_EQ(summaries[i].Description, full[i].Common.Description);
+            EXPECT_FALSE(summaries[i].Description.empty()) << "the sample accounts have descriptions";
+        }
+    }
+}
+
 TEST_F(AccountOps, SearchIgnoresCaseAndListsEachAccountOnce)
 {
     Account mail = sampleAccount(Accounts::MailBox, "alice", "pw");
@@ -265,6 +287,9 @@ TEST(AccountOpsUnloaded, NeutralResultsWithoutAFile)
     KH kh;
     std::vector<Account> list(1);
     EXPECT_EQ(kh.get_Accounts(list), 0);
+    std::vector<QX_KH::AccountSummary> summaries(1);
+    EXPECT_EQ(kh.get_AccountSummaries(summaries), 0);
+    EXPECT_TRUE(summaries.empty());
     EXPECT_EQ(kh.find_Accounts("x", list), 0);
     EXPECT_EQ(kh.get_Account_ByID(1, Accounts::WebSite).Common.ID, 0);
     EXPECT_EQ(kh.get_AccountNewID(), 1);

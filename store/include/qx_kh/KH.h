@@ -16,6 +16,14 @@
 
 namespace QX_KH {
 
+// What a long list shows of an account, deciphered without the rest of its texts.
+struct AccountSummary {
+    Accounts Type = Accounts::WebSite;
+    int32_t ID = 0;
+    std::string AccountName;
+    std::string Description;
+};
+
 namespace detail {
 struct State;
 struct StoredAccount;
@@ -67,6 +75,10 @@ public:
     // Fills Accounts with every account of the kind, or of every kind in the
     // alphabetical kind order for nd; answers their number.
     int32_t get_Accounts(std::vector<Account>& Accounts, QX_KH::Accounts LimitedTo = QX_KH::Accounts::nd);
+    // The same accounts in the same order as get_Accounts, with only their kind, ID, account
+    // name and description: a fraction of the work for a list of many thousands.
+    int32_t get_AccountSummaries(std::vector<AccountSummary>& Summaries,
+                                 QX_KH::Accounts LimitedTo = QX_KH::Accounts::nd);
     // Every account with a text that contains the key, ignoring letter case; a blank
     // key leaves the list as it is.
     int32_t find_Accounts(const std::string& KeyToSearch, std::vector<Account>& Accounts);
@@ -105,6 +117,11 @@ private:
     Account decrypt_Account(const detail::StoredAccount& stored, double now);
     // Overwrites every field of into, reusing the memory its texts already hold.
     void decrypt_Account(const detail::StoredAccount& stored, double now, Account& into);
+    void decrypt_Summary(const detail::StoredAccount& stored, AccountSummary& into);
+    // Makes sure the field cipher has its key; false when it cannot have one.
+    bool key_FieldCipher();
+    // The stored accounts of a kind, or of every kind in the walk order for nd.
+    std::vector<const detail::StoredAccount*> choose_Accounts(Accounts LimitedTo) const;
     static void renumber_Accounts(detail::Image& image);
     void append_AccountsOfKind(std::vector<const detail::StoredAccount*>& list, Accounts kind) const;
     void search_Accounts(std::vector<Account>& list, std::string_view key);
