@@ -34,10 +34,9 @@ void Main::inactivity_MaxTimeExceeded()
         ++inactiveCount_;
     if (inactiveCount_ == WarnAtPeriod)
         showPopUpMessage(translate(7), PopUpSecs, PopUpWarning);
-    if (inactiveCount_ >= LockAtPeriod) {
+    // Said only once it is true: a file whose save failed is still open.
+    if (inactiveCount_ >= LockAtPeriod && lock_File())
         showPopUpMessage(translate(8), PopUpSecs, PopUpInformation);
-        lock_File();
-    }
 }
 
 void Main::inactivity_EventRaised()
@@ -54,7 +53,7 @@ void Main::inactivity_TimeElapsed(int /*Seconds*/)
     take_SecretOffClipboard(false);
 }
 
-void Main::lock_File()
+bool Main::lock_File()
 {
     // Nobody is there to answer a question: the editors keep what they can, unasked.
     close_AccountWindows(true);
@@ -64,11 +63,11 @@ void Main::lock_File()
         // Closing now would throw the changes away; the next idle period tries again.
         if (store_.isLoaded()) {
             update_caption();
-            return;
+            return false;
         }
     }
     isModified_ = false;
-    close_File();
+    return close_File();
 }
 
 void Main::take_SecretOffClipboard(bool force)

@@ -95,8 +95,9 @@ public:
     void build_RecentMenu();
     void quit_Program();
     // The automatic lock after three idle periods: saves a modified file without a
-    // question and closes it. A file whose save fails stays open, so nothing is lost.
-    void lock_File();
+    // question and closes it. A file whose save fails stays open, so nothing is lost;
+    // false then.
+    bool lock_File();
     // Empties the list and says in the status bar that no file is open.
     void show_NoFile();
 

@@ -223,6 +223,7 @@ TEST_F(AutoLockFixture, ASaveThatFailsAtTheLockKeepsTheFileOpen)
     EXPECT_TRUE(store.isLoaded());
     EXPECT_TRUE(main->IsModified());
     EXPECT_EQ(popUpTexts(popups).back(), T(10900));
+    EXPECT_EQ(popUpCount(8), 0) << "no word of a close that did not happen";
     // Once the file can be written again, the next idle period saves and closes it.
     ASSERT_TRUE(QDir().mkpath(folder.path() + QStringLiteral("/gone")));
     idle(60);
