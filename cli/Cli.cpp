@@ -523,13 +523,18 @@ void Cli::add(const Arguments& args)
         textOf(account, *field) = readSecret(std::string(field->label) + ": ", std::string(field->label)).text();
     if (changes.generateLength > 0)
         account.Common.Credentials.SecretCode = kh_.get_RandomPassword(changes.generateLength);
+    storeAndSave(account, file, "Added");
+}
+
+void Cli::storeAndSave(Account& account, const std::string& file, std::string_view done)
+{
     if (!kh_.set_Account(account))
         throw failure("cannot store the account: a text is too long for the file");
     const int32_t id = account.Common.ID;
     int32_t other = 0;
     const bool reused = kh_.exists_Password(account.Common.Credentials.SecretCode, other, id);
     save(file);
-    out_ << "Added account " << id << '\n';
+    out_ << done << " account " << id << '\n';
     if (reused)
         err_ << "kh-cli: note: account " << other << " has the same secret code\n";
 }
@@ -567,14 +572,7 @@ void Cli::edit(const Arguments& args)
         account.Common.Credentials.SecretCode = kh_.get_RandomPassword(changes.generateLength);
     if (isBlank(account.Common.Credentials.AccountName))
         throw usageError("the account name is blank");
-    if (!kh_.set_Account(account))
-        throw failure("cannot store the account: a text is too long for the file");
-    int32_t other = 0;
-    const bool reused = kh_.exists_Password(account.Common.Credentials.SecretCode, other, id);
-    save(file);
-    out_ << "Changed account " << id << '\n';
-    if (reused)
-        err_ << "kh-cli: note: account " << other << " has the same secret code\n";
+    storeAndSave(account, file, "Changed");
 }
 
 void Cli::remove(const Arguments& args)

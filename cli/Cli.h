@@ -10,6 +10,7 @@
 #include <istream>
 #include <ostream>
 #include <span>
+#include <string_view>
 #include <string>
 
 namespace KhCli {
@@ -44,6 +45,9 @@ private:
     // Asks for the master password and loads the file; answers its full path.
     std::string open(const std::string& file, const std::string& prompt = "Master password: ");
     void save(const std::string& file);
+    // Stores the account, saves the file and says so ("Added account 7"), with a note when
+    // another account has the same secret code.
+    void storeAndSave(QX_KH::Account& account, const std::string& file, std::string_view done);
     Secret readSecret(const std::string& prompt, const std::string& what);
     Secret readNewMasterPassword(const std::string& prompt);
     void printListed(const std::vector<QX_KH::Account>& accounts);

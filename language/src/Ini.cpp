@@ -2,6 +2,7 @@
 
 #include <qx_language/Functions.h>
 
+#include "LocalTime.h"
 #include "Text.h"
 
 #include <chrono>
@@ -82,13 +83,7 @@ bool existsKeyword(const std::string &keyword, const std::string &file, const ch
 }
 
 std::string localDateTimeText() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = localNow();
     std::ostringstream out;
     try {
         out.imbue(std::locale("")); // the user's regional format

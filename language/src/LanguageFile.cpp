@@ -1,5 +1,7 @@
 #include <qx_language/LanguageFile.h>
 
+#include "LocalTime.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -255,13 +257,7 @@ bool replaceFile(const std::string &path, const std::vector<std::uint8_t> &bytes
 }
 
 double currentDate() {
-    const std::time_t now = std::chrono::system_clock::to_time_t(std::chrono::system_clock::now());
-    std::tm local{};
-#if defined(_WIN32)
-    localtime_s(&local, &now);
-#else
-    localtime_r(&now, &local);
-#endif
+    const std::tm local = localNow();
     // Days from 1899-12-30 to the local civil date, then the time of day as the fraction.
     const std::chrono::year_month_day ymd{std::chrono::year{local.tm_year + 1900},
                                           std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
