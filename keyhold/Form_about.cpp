@@ -61,11 +61,7 @@ Form_about::Form_about(EditorHost &host, QWidget *owner)
     connect(m_ok, &QPushButton::clicked, this, &QWidget::close);
 
     m_host.translateWindow(*this);
-    m_version->setText(m_host.translate(79) + u' '
-                       + QStringLiteral("%1.%2.%3")
-                             .arg(Identity::VersionMajor)
-                             .arg(Identity::VersionMinor)
-                             .arg(Identity::VersionRevision));
+    m_version->setText(m_host.translate(79) + u' ' + Identity::versionText());
 
     adjustSize();
     setFixedSize(size().expandedTo(QSize(300, 0)));

@@ -661,12 +661,9 @@ void Main::list_MouseRelease(Qt::MouseButton button, const QPoint &globalPos)
 
 void Main::update_caption()
 {
-    QString caption = QStringLiteral("%1 %2.%3.%4 - %5")
-                          .arg(QLatin1String(Identity::ProductName))
-                          .arg(Identity::VersionMajor)
-                          .arg(Identity::VersionMinor)
-                          .arg(Identity::VersionRevision)
-                          .arg(QLatin1String(Identity::WebAddress));
+    QString caption = QStringLiteral("%1 %2 - %3")
+                          .arg(QLatin1String(Identity::ProductName), Identity::versionText(),
+                               QLatin1String(Identity::WebAddress));
     const QString fileName = fromStd(store_.get_FileName());
     if (!fileName.trimmed().isEmpty())
         caption += QStringLiteral(" - ") + fileName.toLower();

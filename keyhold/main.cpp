@@ -1,3 +1,4 @@
+#include "Identity.h"
 #include "IniAccess.h"
 #include "Main.h"
 
@@ -15,10 +16,12 @@ int main(int argc, char *argv[])
     kh_common::disableCoreDumps();
 
     QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Keyhold"));
-    QApplication::setApplicationVersion(QStringLiteral("4.0.19"));
+    QApplication::setApplicationName(QString::fromLatin1(Keyhold::Identity::ProductName));
+    QApplication::setApplicationVersion(Keyhold::Identity::versionText());
 
     QX_KH::KH store;
+    // The store's waits keep the windows answering.
+    store.setEventPump([] { QCoreApplication::processEvents(); });
     QX_Language::Main translator;
     Keyhold::IniAccess ini;
     Keyhold::SharedForm popups;
