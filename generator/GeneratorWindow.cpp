@@ -28,7 +28,6 @@ namespace KH_Generator {
 
 namespace {
 
-constexpr int NoticeSecs = 10;
 // Long passwords are drawn in pieces so that the window stays responsive.
 constexpr qint64 PieceLength = 4096;
 
@@ -189,12 +188,12 @@ void GeneratorWindow::setInputsEnabled(bool enabled)
 
 void GeneratorWindow::warn(const QString &text)
 {
-    m_notices.ShowPopUpMessage(text, NoticeSecs, Keyhold::PopUpWarning);
+    m_notices.ShowPopUpMessage(text, Keyhold::PopUpSecs, Keyhold::PopUpWarning);
 }
 
 void GeneratorWindow::inform(const QString &text)
 {
-    m_notices.ShowPopUpMessage(text, NoticeSecs, Keyhold::PopUpInformation);
+    m_notices.ShowPopUpMessage(text, Keyhold::PopUpSecs, Keyhold::PopUpInformation);
 }
 
 QString GeneratorWindow::makePassword(qint64 length)

@@ -22,7 +22,6 @@ namespace Keyhold {
 namespace {
 
 constexpr int AllKinds = 99;
-constexpr int PopUpSecs = 10;
 
 // A train is made in pieces, so that the window keeps drawing and the user can stop it.
 constexpr int TrainPiece = 2000;

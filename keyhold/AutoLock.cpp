@@ -15,7 +15,6 @@
 namespace Keyhold {
 namespace {
 
-constexpr int PopUpSecs = 10;
 // Idle periods of the monitor's MaxTime: a warning at the second, the lock at the third.
 constexpr qint16 WarnAtPeriod = 2;
 constexpr qint16 LockAtPeriod = 3;

@@ -5,6 +5,7 @@
 #include "ExpirationPicker.h"
 
 #include <kh_common/Platform.h>
+#include <kh_common/SharedForm.h>
 #include <kh_common/StrengthMeter.h>
 #include <qx_kh/KH.h>
 
@@ -42,9 +43,6 @@ constexpr int TextSecretCodeReused = 650;
 constexpr int TextSecretCodeToolTip = 868;
 constexpr int TextSaveQuestion = 924;
 constexpr int TextSaveQuestionTitle = 925;
-constexpr int PopUpSecs = 10;
-constexpr int Information = 0;
-constexpr int Warning = 2;
 
 // A box of the common frame: which field it edits and where it stands.
 struct CommonBox {
@@ -431,7 +429,7 @@ bool AccountEditor::storeAccount()
     if (name.isEmpty()) {
         const bool standIn = m_layout.nameRule == NameRule::FirstSpecificStandsIn;
         if (!standIn || boxText(FirstSpecificBox).isEmpty()) {
-            m_host.showPopUpMessage(m_host.translate(m_layout.nameMissingText), PopUpSecs, Warning);
+            m_host.showPopUpMessage(m_host.translate(m_layout.nameMissingText), PopUpSecs, PopUpWarning);
             return false;
         }
         storedName = trimSpaces(boxText(FirstSpecificBox));
@@ -454,11 +452,11 @@ bool AccountEditor::storeAccount()
         box.field(account) = toStd(boxText(box.textIndex));
 
     if (!m_host.store().set_Account(account)) {
-        m_host.showPopUpMessage(m_host.translate(m_layout.refusedText), PopUpSecs, Warning);
+        m_host.showPopUpMessage(m_host.translate(m_layout.refusedText), PopUpSecs, PopUpWarning);
         return false;
     }
     m_changed = false;
-    m_host.showPopUpMessage(m_host.translate(m_layout.savedText), PopUpSecs, Information);
+    m_host.showPopUpMessage(m_host.translate(m_layout.savedText), PopUpSecs, PopUpInformation);
     m_host.set_Modified(true);
     m_host.set_UndoNew();
     m_host.ListAccounts(m_host.lastType());
@@ -523,7 +521,7 @@ void AccountEditor::checkReuse()
 {
     int32_t found = 0;
     if (m_host.store().exists_Password(toStd(boxText(SecretCodeBox)), found, idOf(boxText(IdBox))))
-        m_host.showPopUpMessage(m_host.translate(TextSecretCodeReused), PopUpSecs, Warning);
+        m_host.showPopUpMessage(m_host.translate(TextSecretCodeReused), PopUpSecs, PopUpWarning);
 }
 
 void AccountEditor::toggleMask()

@@ -12,6 +12,8 @@ namespace Keyhold {
 // The kinds of notice a caller passes to ShowPopUpMessage.
 inline constexpr int PopUpInformation = 0;
 inline constexpr int PopUpWarning = 2;
+// How long the programs' notices stay, in seconds.
+inline constexpr int PopUpSecs = 10;
 
 // One self-closing notice: a frameless window that never takes the focus and closes (and
 // deletes itself) when its display time has run out.
