@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         check(again.accounts.size() == image.accounts.size() && again.test == image.test &&
               again.version == image.version && again.fileName == image.fileName);
         for (size_t i = 0; i < image.accounts.size(); ++i)
-            check(again.accounts[i].texts == image.accounts[i].texts && again.accounts[i].ID == image.accounts[i].ID);
+            check(again.accounts[i].texts() == image.accounts[i].texts() && again.accounts[i].ID == image.accounts[i].ID);
     }
 
     static QX_KH::KH kh;

@@ -60,35 +60,16 @@ bool readAccount(Reader& in, StoredAccount& account)
         return false;
     account.Type = type;
 
-    const char* kindTexts = in.position();
-    if (!in.skipTexts(KindTextCount))
+    const char* texts = in.position();
+    if (!in.skipTexts(KindTextCount) || !in.read(account.ID) || !in.skipTexts(3) ||
+        !in.read(account.SecretCodeExpiration) || !in.skipTexts(CommonTextCount - 3))
         return false;
-    const char* kindEnd = in.position();
-
-    if (!in.read(account.ID))
-        return false;
-    const char* firstCommon = in.position();
-    if (!in.skipTexts(3))
-        return false;
-    const char* firstCommonEnd = in.position();
-    if (!in.read(account.SecretCodeExpiration))
-        return false;
-    const char* restCommon = in.position();
-    if (!in.skipTexts(CommonTextCount - 3))
-        return false;
-    const char* restCommonEnd = in.position();
+    account.fileTexts = std::string_view(texts, static_cast<size_t>(in.position() - texts));
 
     uint16_t mine;
     if (!in.read(account.AccountDate) || !in.read(account.Modified) || !in.read(mine))
         return false;
     account.ThisIsMyAccount = mine != 0;
-
-    auto& texts = account.texts;
-    texts.reserve(static_cast<size_t>((kindEnd - kindTexts) + (firstCommonEnd - firstCommon) +
-                                      (restCommonEnd - restCommon)));
-    texts.assign(kindTexts, kindEnd);
-    texts.append(firstCommon, firstCommonEnd);
-    texts.append(restCommon, restCommonEnd);
     return true;
 }
 
@@ -104,24 +85,27 @@ bool putText(std::string& out, std::string_view text)
 {
     if (text.size() > MaxTextLength)
         return false;
-    appendText(out, text);
+    put<uint16_t>(out, static_cast<uint16_t>(text.size()));
+    out.append(text);
     return true;
 }
 
-// Offset just past `count` texts that start at offset.
-size_t skipTexts(const std::string& texts, size_t offset, int count)
+// Offset just past texts first to first + count - 1 that start at offset, with the
+// bytes that follow the last of them.
+size_t skipTexts(std::string_view texts, size_t offset, int first, int count)
 {
-    for (int i = 0; i < count; ++i)
-        offset += 2 + readU16(texts.data() + offset);
+    for (int i = first; i < first + count; ++i)
+        offset += 2 + readU16(texts.data() + offset) + bytesAfterText(i);
     return offset;
 }
 
 }  // namespace
 
-bool readImage(std::string_view bytes, Image& image)
+bool readImage(FileContent content, Image& image)
 {
-    Reader in(bytes);
     image = Image{};
+    image.file = std::move(content);
+    Reader in(image.file.view());
 
     uint16_t dimensions;
     if (!in.read(dimensions))
@@ -148,12 +132,19 @@ bool readImage(std::string_view bytes, Image& image)
            in.text(image.fileName);
 }
 
+bool readImage(std::string_view bytes, Image& image)
+{
+    FileContent content;
+    content.assign(bytes);
+    return readImage(std::move(content), image);
+}
+
 bool writeImage(const Image& image, std::string& bytes)
 {
     bytes.clear();
     size_t size = 2 + 8 + 2 + image.test.size() + 8 + 2 + image.version.size() + 2 + image.fileName.size();
     for (const auto& account : image.accounts)
-        size += MinRecordSize - 2 * AccountTextCount + account.texts.size();
+        size += MinRecordSize - 2 * AccountTextCount - IdBytes - ExpirationBytes + account.texts().size();
     bytes.reserve(size);
 
     if (image.accounts.empty()) {
@@ -168,14 +159,17 @@ bool writeImage(const Image& image, std::string& bytes)
     for (const auto& account : image.accounts) {
         if (account.Type < std::numeric_limits<int16_t>::min() || account.Type > std::numeric_limits<int16_t>::max())
             return false;
-        const size_t kindEnd = skipTexts(account.texts, 0, KindTextCount);
-        const size_t firstCommonEnd = skipTexts(account.texts, kindEnd, 3);
+        // The texts go as they lie; the ID and the expiration between them are written
+        // from the account's fields.
+        const std::string_view texts = account.texts();
+        const size_t idEnd = skipTexts(texts, 0, 0, KindTextCount);
+        const size_t expirationEnd = skipTexts(texts, idEnd, KindTextCount, 3);
         put<int16_t>(bytes, static_cast<int16_t>(account.Type));
-        bytes.append(account.texts, 0, kindEnd);
+        bytes.append(texts.substr(0, idEnd - IdBytes));
         put<int32_t>(bytes, account.ID);
-        bytes.append(account.texts, kindEnd, firstCommonEnd - kindEnd);
+        bytes.append(texts.substr(idEnd, expirationEnd - ExpirationBytes - idEnd));
         put<double>(bytes, account.SecretCodeExpiration);
-        bytes.append(account.texts, firstCommonEnd, std::string::npos);
+        bytes.append(texts.substr(expirationEnd));
         put<double>(bytes, account.AccountDate);
         put<double>(bytes, account.Modified);
         put<uint16_t>(bytes, account.ThisIsMyAccount ? 0xffff : 0);

@@ -10,8 +10,11 @@ namespace QX_KH::detail {
 
 inline constexpr size_t MinRecordSize = 160;  // a record whose texts are all empty
 
-// Reads a whole file. False, without reading past the end or allocating for counts
-// the bytes cannot hold, when the bytes are not a password file. IDs are as stored.
+// Reads a whole file, which the image keeps. False, without reading past the end or
+// allocating for counts the bytes cannot hold, when the bytes are not a password
+// file. IDs are as stored.
+bool readImage(FileContent content, Image& image);
+// The same for bytes the image copies.
 bool readImage(std::string_view bytes, Image& image);
 
 // The file's bytes; false when a text does not fit its 16-bit count or a kind does

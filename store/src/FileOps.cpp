@@ -41,9 +41,22 @@ void adviseHugePages(char* buffer, size_t length)
 
 }  // namespace
 
+void FileContent::reserveFor(size_t bytes)
+{
+    size = 0;
+    if (data && capacity >= bytes && capacity / 2 <= bytes + (1u << 20))
+        return;
+    data.reset();
+    // A little room to grow, so that a file that gains accounts is not given new
+    // memory at every save.
+    capacity = bytes + bytes / 8 + 1;
+    data = std::make_unique_for_overwrite<char[]>(capacity);
+    adviseHugePages(data.get(), capacity);
+}
+
 void FileContent::assign(std::string_view bytes)
 {
-    data = std::make_unique_for_overwrite<char[]>(bytes.size() == 0 ? 1 : bytes.size());
+    reserveFor(bytes.size());
     std::copy(bytes.begin(), bytes.end(), data.get());
     size = bytes.size();
 }
@@ -59,8 +72,7 @@ bool FileOps::readAll(const std::string& path, FileContent& content)
     bool ok = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
     if (ok) {
         const auto expected = static_cast<size_t>(info.st_size);
-        content.data = std::make_unique_for_overwrite<char[]>(expected == 0 ? 1 : expected);
-        adviseHugePages(content.data.get(), expected);
+        content.reserveFor(expected);
         size_t done = 0;
         // A file that shrinks meanwhile is read as far as it goes; one that grows, as
         // far as it went.

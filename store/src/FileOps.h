@@ -9,12 +9,17 @@
 
 namespace QX_KH::detail {
 
-// A whole file read into memory that is not zeroed first (files run to 100 MB).
+// A whole file read into memory that is not zeroed first (files run to 100 MB). The
+// memory is kept for the next read of a file of about the same size: a save reads its
+// file back, and fresh memory costs a page fault per page touched.
 struct FileContent {
     std::unique_ptr<char[]> data;
     size_t size = 0;
+    size_t capacity = 0;
     std::string_view view() const { return {data.get(), size}; }
     void assign(std::string_view bytes);
+    // Room for size bytes, keeping the memory held when it fits and is not far too big.
+    void reserveFor(size_t bytes);
 };
 
 struct TempFile {

@@ -1,7 +1,10 @@
-// The store's in-memory image of a password file. An account keeps its 64 texts in
-// one buffer, each as in the file (16-bit little-endian byte count, then the bytes),
-// so the image costs little more memory than the file and loads and saves by copying.
+// The store's in-memory image of a password file. The file is read into one buffer
+// that the image keeps, and each account read from it points at its texts there, so
+// loading allocates nothing per account and the image costs little more memory than
+// the file. An account written in this session holds its texts in a string of its own.
 #pragma once
+
+#include "FileOps.h"
 
 #include <qx_kh/Kinds.h>
 
@@ -15,6 +18,19 @@ namespace QX_KH::detail {
 
 inline constexpr size_t MaxTextLength = 0xffff;
 
+// An account's 64 texts lie as in a record of the file: each a 16-bit little-endian
+// byte count and the bytes, the kind texts first, then the ID (4 bytes), three common
+// texts, the expiration (8 bytes) and the other common texts. The ID and expiration
+// bytes between the texts are never read: the record's fields hold their values.
+inline constexpr size_t IdBytes = 4;
+inline constexpr size_t ExpirationBytes = 8;
+
+// Bytes that follow text index before the next text.
+constexpr size_t bytesAfterText(int index)
+{
+    return index == KindTextCount - 1 ? IdBytes : index == KindTextCount + 2 ? ExpirationBytes : 0;
+}
+
 struct StoredAccount {
     int32_t Type = 0;
     int32_t ID = 0;
@@ -22,10 +38,14 @@ struct StoredAccount {
     double AccountDate = 0;
     double Modified = 0;
     bool ThisIsMyAccount = false;
-    std::string texts;  // AccountTextCount length-prefixed texts in file order
+    std::string_view fileTexts;  // in the image's file buffer
+    std::string ownTexts;        // when not empty, these are the texts instead
+
+    std::string_view texts() const { return ownTexts.empty() ? fileTexts : std::string_view(ownTexts); }
 };
 
 struct Image {
+    FileContent file;  // what the accounts' fileTexts point into
     std::vector<StoredAccount> accounts;
     std::string test;
     double lastTest = 0;
@@ -38,31 +58,33 @@ inline uint16_t readU16(const char* p)
     return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
 }
 
-inline void appendText(std::string& texts, std::string_view text)
+// Appends text number index of an account, with the bytes that follow it in a record.
+inline void appendText(std::string& texts, int index, std::string_view text)
 {
     const auto length = static_cast<uint16_t>(text.size());
     texts.push_back(static_cast<char>(length & 0xff));
     texts.push_back(static_cast<char>(length >> 8));
     texts.append(text);
+    texts.append(bytesAfterText(index), '\0');
 }
 
 // Calls f(index, text) for every text of a stored account, in file order.
 template <typename F>
-void forEachText(const std::string& texts, F&& f)
+void forEachText(std::string_view texts, F&& f)
 {
     const char* p = texts.data();
     for (int i = 0; i < AccountTextCount; ++i) {
         const uint16_t length = readU16(p);
         f(i, std::string_view(p + 2, length));
-        p += 2 + length;
+        p += 2 + length + bytesAfterText(i);
     }
 }
 
-inline std::string_view textAt(const std::string& texts, int index)
+inline std::string_view textAt(std::string_view texts, int index)
 {
     const char* p = texts.data();
     for (int i = 0; i < index; ++i)
-        p += 2 + readU16(p);
+        p += 2 + readU16(p) + bytesAfterText(i);
     return {p + 2, readU16(p)};
 }
 

@@ -139,7 +139,8 @@ bool KH::encrypt_Account(const Account& account, StoredAccount& stored)
         const KindInfo* kind = findKind(account.Type);
         const auto texts = accountTexts(account);
         std::string sealed;
-        stored.texts.clear();
+        stored.fileTexts = {};
+        stored.ownTexts.clear();
         for (int i = 0; i < AccountTextCount; ++i) {
             const std::string* text = texts[static_cast<size_t>(i)];
             if (isEnciphered(i, kind)) {
@@ -148,7 +149,7 @@ bool KH::encrypt_Account(const Account& account, StoredAccount& stored)
             }
             if (text->size() > detail::MaxTextLength)
                 return false;
-            detail::appendText(stored.texts, *text);
+            detail::appendText(stored.ownTexts, i, *text);
         }
         return true;
     } catch (...) {
@@ -182,8 +183,8 @@ void KH::decrypt_Summary(const StoredAccount& stored, AccountSummary& into)
     into.Description.clear();
     if (!key_FieldCipher())
         return;
-    const std::string_view sealed[] = {detail::textAt(stored.texts, detail::AccountNameText),
-                                       detail::textAt(stored.texts, detail::DescriptionText)};
+    const std::string_view sealed[] = {detail::textAt(stored.texts(), detail::AccountNameText),
+                                       detail::textAt(stored.texts(), detail::DescriptionText)};
     std::string* const targets[] = {&into.AccountName, &into.Description};
     try {
         detail::openFields(*d_, d_->master, sealed, targets, 2);
@@ -207,7 +208,7 @@ void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into)
     std::string_view sealed[AccountTextCount];
     std::string* targets[AccountTextCount];
     size_t count = 0;
-    detail::forEachText(stored.texts, [&](int i, std::string_view text) {
+    detail::forEachText(stored.texts(), [&](int i, std::string_view text) {
         std::string& target = *texts[static_cast<size_t>(i)];
         if (!isEnciphered(i, kind)) {
             if (text.empty())
@@ -238,15 +239,14 @@ void KH::renumber_Accounts(Image& image)
 
 bool KH::load_KHFile(const std::string& KHFileName, const std::string& Password)
 {
+    // The memory of the file read last takes this one when it fits.
+    detail::FileContent content = std::move(d_->image.file);
     close_KHFile();
     try {
         Image image;
-        {
-            detail::FileContent content;
-            if (KHFileName.empty() || !d_->files->readAll(KHFileName, content) ||
-                !detail::readImage(content.view(), image))
-                return false;
-        }
+        if (KHFileName.empty() || !d_->files->readAll(KHFileName, content) ||
+            !detail::readImage(std::move(content), image))
+            return false;
         renumber_Accounts(image);
         image.fileName = KHFileName;
         if (!check_Password(Password, image))

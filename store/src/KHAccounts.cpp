@@ -22,13 +22,14 @@ std::string_view trimSpaces(std::string_view text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-// The image is read once from end to end and each account's texts lie in a heap
-// block of their own; asking for the next one early hides most of the memory wait.
+// The image is read once from end to end. Accounts read from the file lie one after
+// another in its buffer, those written since in heap blocks of their own; asking for
+// the next account's texts early hides most of the memory wait for the latter.
 void prefetch(const StoredAccount& account)
 {
-    const char* texts = account.texts.data();
-    for (size_t line = 0; line < account.texts.size(); line += 64)
-        __builtin_prefetch(texts + line);
+    const std::string_view texts = account.texts();
+    for (size_t line = 0; line < texts.size(); line += 64)
+        __builtin_prefetch(texts.data() + line);
 }
 
 bool isKind(Accounts kind)
@@ -86,8 +87,8 @@ bool KH::get_AccountExist(const std::string& AccountName, const std::string& Sec
     if (name.empty() || code.empty())
         return false;
     return std::any_of(accounts.begin(), accounts.end(), [&](const StoredAccount& a) {
-        return detail::textAt(a.texts, detail::AccountNameText) == name &&
-               detail::textAt(a.texts, detail::SecretCodeText) == code;
+        return detail::textAt(a.texts(), detail::AccountNameText) == name &&
+               detail::textAt(a.texts(), detail::SecretCodeText) == code;
     });
 }
 

@@ -102,14 +102,14 @@ TEST_F(AccountOps, SetRefusesWhatCannotBeStored)
     cases.push_back({"replacing with a too long text", kh.get_Account_ByID(1, Accounts::WebSite)});
     cases.back().account.Common.Credentials.KeyNotes = std::string(60000, 'k');
 
-    const std::string before = KHTestAccess::image(kh).accounts[0].texts;
+    const std::string before(KHTestAccess::image(kh).accounts[0].texts());
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);
         const int32_t id = c.account.Common.ID;
         EXPECT_FALSE(kh.set_Account(c.account));
         EXPECT_EQ(c.account.Common.ID, id);
         ASSERT_EQ(KHTestAccess::image(kh).accounts.size(), 1u);
-        EXPECT_EQ(KHTestAccess::image(kh).accounts[0].texts, before);
+        EXPECT_EQ(KHTestAccess::image(kh).accounts[0].texts(), before);
     }
 
     // The longest notes that fit are stored and survive a save.

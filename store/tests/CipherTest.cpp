@@ -90,7 +90,7 @@ TEST_F(Cipher, AnAccountEnciphersItsCommonAndOwnKindTexts)
 
         const auto* info = QX_KH::findKind(kind);
         const auto plain = QX_KH::accountTexts(account);
-        detail::forEachText(stored.texts, [&](int i, std::string_view text) {
+        detail::forEachText(stored.texts(), [&](int i, std::string_view text) {
             const bool own = info && i >= info->FirstText && i < info->FirstText + info->TextCount;
             if (i >= QX_KH::KindTextCount || own)
                 EXPECT_EQ(open(text), *plain[static_cast<size_t>(i)]) << QX_KH::AccountTextNames[static_cast<size_t>(i)];

@@ -156,7 +156,7 @@ TEST(FileFormat, TextsSitInTheirPlaces)
     detail::Image back;
     ASSERT_TRUE(detail::readImage(bytes, back));
     ASSERT_EQ(back.accounts.size(), 1u);
-    EXPECT_EQ(back.accounts[0].texts, image.accounts[0].texts);
+    EXPECT_EQ(textsOf(back.accounts[0]), textsOf(image.accounts[0]));
 }
 
 TEST(FileFormat, LoadsAFileBuiltByteByByte)
@@ -295,7 +295,7 @@ TEST(FileFormat, SavedFileReadsBackUnchanged)
     ASSERT_TRUE(detail::readImage(file.bytes, original));
     auto idOffset = [](const detail::StoredAccount& account) {
         size_t offset = 2;
-        detail::forEachText(account.texts, [&](int i, std::string_view text) {
+        detail::forEachText(account.texts(), [&](int i, std::string_view text) {
             if (i < QX_KH::KindTextCount)
                 offset += 2 + text.size();
         });
@@ -304,7 +304,7 @@ TEST(FileFormat, SavedFileReadsBackUnchanged)
     const size_t firstId = RecordStart + idOffset(original.accounts[0]);
     ASSERT_EQ(getI32(expected, firstId), 17);
     expected.replace(firstId, 4, std::string("\x01\0\0\0", 4));
-    const size_t firstRecordSize = 160 - 2 * QX_KH::AccountTextCount + original.accounts[0].texts.size();
+    const size_t firstRecordSize = 160 - 2 * QX_KH::AccountTextCount - 12 + original.accounts[0].texts().size();
     const size_t secondId = RecordStart + firstRecordSize + idOffset(original.accounts[1]);
     ASSERT_EQ(getI32(expected, secondId), 3);
     expected.replace(secondId, 4, std::string("\x02\0\0\0", 4));

@@ -213,11 +213,11 @@ TEST(HostileInput, BytesThatAreNoUtf8)
     // Damage the stored account name with bytes that are no Base64 and no UTF-8.
     auto& stored = KHTestAccess::image(reader).accounts.at(0);
     std::string texts;
-    detail::forEachText(stored.texts, [&](int index, std::string_view text) {
-        detail::appendText(texts, index == detail::AccountNameText ? std::string_view("\xc3\x28\xff==KH_MP//")
-                                                                  : text);
+    detail::forEachText(stored.texts(), [&](int index, std::string_view text) {
+        detail::appendText(texts, index,
+                           index == detail::AccountNameText ? std::string_view("\xc3\x28\xff==KH_MP//") : text);
     });
-    stored.texts = texts;
+    stored.ownTexts = texts;
     back = reader.get_Account_ByID(1, QX_KH::Accounts::Pin);
     EXPECT_EQ(back.Common.Credentials.AccountName, "");
     EXPECT_EQ(back.Common.Credentials.SecretCode, "1234");

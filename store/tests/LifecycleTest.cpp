@@ -276,3 +276,52 @@ TEST(Lifecycle, CreateInAMissingFolderFails)
     EXPECT_FALSE(kh.isLoaded());
     EXPECT_FALSE(kh.create_KHFile("", Password));
 }
+
+// Accounts read from a file point into the memory it was read into, which the next
+// load of a file that fits reuses; accounts written since hold their own texts.
+TEST(Lifecycle, OneObjectOpensLargerAndSmallerFilesInTurn)
+{
+    TempDir dir;
+    auto makeFile = [&](const std::string& path, const std::string& prefix, int count) {
+        KH writer;
+        ASSERT_TRUE(writer.create_KHFile(path, Password));
+        for (int i = 0; i < count; ++i) {
+            auto account = sampleAccount(QX_KH::Accounts::WebSite, prefix + std::to_string(i), "pw");
+            ASSERT_TRUE(writer.set_Account(account));
+        }
+        ASSERT_TRUE(writer.save_KHFile());
+    };
+    auto names = [](KH& kh) {
+        std::vector<QX_KH::Account> list;
+        kh.get_Accounts(list, QX_KH::Accounts::nd);
+        std::vector<std::string> result;
+        for (const auto& account : list)
+            result.push_back(account.Common.Credentials.AccountName);
+        return result;
+    };
+    makeFile(dir.file("large.kh"), "large-", 40);
+    makeFile(dir.file("small.kh"), "small-", 2);
+
+    KH kh;
+    ASSERT_TRUE(kh.load_KHFile(dir.file("large.kh"), Password));
+    ASSERT_EQ(names(kh).size(), 40u);
+    ASSERT_TRUE(kh.load_KHFile(dir.file("small.kh"), Password));
+    EXPECT_EQ(names(kh), (std::vector<std::string>{"small-0", "small-1"}));
+
+    auto changed = kh.get_Account_ByID(2, QX_KH::Accounts::WebSite);
+    changed.Common.Notes = "changed";
+    ASSERT_TRUE(kh.set_Account(changed));
+    auto added = sampleAccount(QX_KH::Accounts::WebSite, "small-2", "pw");
+    ASSERT_TRUE(kh.set_Account(added));
+    ASSERT_TRUE(kh.save_KHFile());
+    ASSERT_TRUE(kh.save_KHFile()) << "a save reads its file back into the same memory";
+    EXPECT_EQ(names(kh), (std::vector<std::string>{"small-0", "small-1", "small-2"}));
+    EXPECT_EQ(kh.get_Account_ByID(2, QX_KH::Accounts::WebSite).Common.Notes, "changed");
+    EXPECT_EQ(kh.get_Account_ByID(1, QX_KH::Accounts::WebSite).Common.Notes, "Common.Notes of small-0");
+
+    ASSERT_TRUE(kh.load_KHFile(dir.file("large.kh"), Password));
+    const auto large = names(kh);
+    ASSERT_EQ(large.size(), 40u);
+    EXPECT_EQ(large.front(), "large-0");
+    EXPECT_EQ(large.back(), "large-39");
+}

@@ -123,9 +123,16 @@ QX_KH::detail::StoredAccount plainStored(int32_t type, int32_t id,
     std::vector<std::string> all(QX_KH::AccountTextCount);
     for (const auto& [index, text] : texts)
         all.at(static_cast<size_t>(index)) = text;
-    for (const auto& text : all)
-        QX_KH::detail::appendText(stored.texts, text);
+    for (int i = 0; i < QX_KH::AccountTextCount; ++i)
+        QX_KH::detail::appendText(stored.ownTexts, i, all[static_cast<size_t>(i)]);
     return stored;
+}
+
+std::vector<std::string> textsOf(const QX_KH::detail::StoredAccount& stored)
+{
+    std::vector<std::string> texts;
+    QX_KH::detail::forEachText(stored.texts(), [&](int, std::string_view text) { texts.emplace_back(text); });
+    return texts;
 }
 
 QX_KH::Account sampleAccount(QX_KH::Accounts kind, const std::string& name, const std::string& secret)

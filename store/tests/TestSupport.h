@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace QX_KH {
 
@@ -78,6 +79,9 @@ public:
 // A stored account with every text empty except those given as (index, text).
 QX_KH::detail::StoredAccount plainStored(int32_t type, int32_t id,
                                          std::initializer_list<std::pair<int, std::string>> texts = {});
+
+// The 64 texts of a stored account, in file order.
+std::vector<std::string> textsOf(const QX_KH::detail::StoredAccount& stored);
 
 // An account of a kind with its common texts and the texts of its own kind filled.
 QX_KH::Account sampleAccount(QX_KH::Accounts kind, const std::string& name, const std::string& secret);
