@@ -123,6 +123,8 @@ void CipherEngine::setKey(std::string_view key)
     siv_.setKey(derived.data(), derived.size());
     keyId_ = id;
     keyed_ = true;
+    static std::atomic<uint64_t> generations{0};
+    generation_ = ++generations;
 }
 
 void CipherEngine::checkCall(int32_t algorithm, std::string_view extra) const

@@ -37,6 +37,8 @@ public:
     // into buffers the caller reuses. The key is derived only when it changes.
     void setKey(std::string_view key);
     bool hasKey() const { return keyed_; }
+    // Changes whenever the key does, and is never the same for two keys of the process.
+    uint64_t keyGeneration() const { return generation_; }
     void encrypt(const uint8_t* in, size_t length, uint8_t* out) { siv_.encrypt(in, length, out); }
     bool decrypt(const uint8_t* in, size_t length, uint8_t* out) { return siv_.decrypt(in, length, out); }
     void decryptMany(Siv::Job* jobs, size_t count) { siv_.decryptMany(jobs, count); }
@@ -52,6 +54,7 @@ private:
     KeyDerivation derivation_;
     Siv siv_;
     bool keyed_ = false;
+    uint64_t generation_ = 0;
     std::array<uint8_t, 32> keyId_{};  // keyed hash of the current key text
 };
 

@@ -257,12 +257,18 @@ void Siv::decryptMany(Job* jobs, size_t count)
 
     // The CMAC chains advance in lock step, longest first, so that the chains still
     // running are always a prefix and go through the cipher together.
+    // Sorted by counting: most texts take one to three blocks.
+    size_t longest = 0;
+    for (size_t j = 0; j < count; ++j)
+        longest = std::max(longest, (offsets_[j + 1] - offsets_[j]) / Block);
+    starts_.assign(longest + 2, 0);
+    for (size_t j = 0; j < count; ++j)
+        ++starts_[longest - (offsets_[j + 1] - offsets_[j]) / Block + 1];
+    for (size_t b = 1; b < starts_.size(); ++b)
+        starts_[b] += starts_[b - 1];
     order_.resize(count);
     for (size_t j = 0; j < count; ++j)
-        order_[j] = static_cast<uint32_t>(j);
-    std::sort(order_.begin(), order_.end(), [&](uint32_t a, uint32_t b) {
-        return offsets_[a + 1] - offsets_[a] > offsets_[b + 1] - offsets_[b];
-    });
+        order_[starts_[longest - (offsets_[j + 1] - offsets_[j]) / Block]++] = static_cast<uint32_t>(j);
     if (macLanes_.size() < count * Block)
         macLanes_.resize(count * Block);
     std::fill(macLanes_.begin(), macLanes_.begin() + static_cast<ptrdiff_t>(count * Block), 0);

@@ -61,6 +61,7 @@ private:
     uint8_t zeroMac2_[16] = {};  // its double, for texts shorter than a block
     std::vector<uint32_t> order_;
     std::vector<size_t> offsets_;
+    std::vector<size_t> starts_;
     Botan::secure_vector<uint8_t> scratch_;
     Botan::secure_vector<uint8_t> stream_;
     Botan::secure_vector<uint8_t> macLanes_;

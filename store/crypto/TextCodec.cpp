@@ -22,6 +22,23 @@ constexpr std::array<uint8_t, 256> makeDecodeTable()
 
 constexpr auto DecodeTable = makeDecodeTable();
 
+// The 6 bits of a character already shifted to their place in a group's 24 bits; a
+// character outside the alphabet sets bit 24, so one test after the four lookups
+// finds it.
+constexpr uint32_t InvalidBits = 1u << 24;
+constexpr std::array<uint32_t, 256> makeShiftedTable(int shift)
+{
+    std::array<uint32_t, 256> table{};
+    for (size_t c = 0; c < 256; ++c)
+        table[c] = DecodeTable[c] == Invalid ? InvalidBits : uint32_t{DecodeTable[c]} << shift;
+    return table;
+}
+
+constexpr auto Sextet0 = makeShiftedTable(18);
+constexpr auto Sextet1 = makeShiftedTable(12);
+constexpr auto Sextet2 = makeShiftedTable(6);
+constexpr auto Sextet3 = makeShiftedTable(0);
+
 }  // namespace
 
 void TextCodec::encode(const uint8_t* bytes, size_t length, std::string& out)
@@ -64,41 +81,39 @@ ptrdiff_t TextCodec::decodedLength(std::string_view text)
 bool TextCodec::decode(std::string_view text, uint8_t* out)
 {
     const ptrdiff_t length = decodedLength(text);
-    if (length < 0)
-        return false;
+    if (length <= 0)
+        return length == 0;
     const size_t groups = text.size() / 4;
     const auto* in = reinterpret_cast<const uint8_t*>(text.data());
-    for (size_t g = 0; g < groups; ++g) {
-        const uint8_t* q = in + 4 * g;
-        const bool last = g + 1 == groups;
-        const uint8_t a = DecodeTable[q[0]];
-        const uint8_t b = DecodeTable[q[1]];
-        uint8_t c = DecodeTable[q[2]];
-        uint8_t d = DecodeTable[q[3]];
-        if (a == Invalid || b == Invalid)
-            return false;
-        size_t produced = 3;
-        if (last && q[3] == '=') {
-            d = 0;
-            produced = 2;
-            if (q[2] == '=') {
-                c = 0;
-                produced = 1;
-            }
-        }
-        if (c == Invalid || d == Invalid)
-            return false;
-        const uint32_t n = (uint32_t{a} << 18) | (uint32_t{b} << 12) | (uint32_t{c} << 6) | d;
-        // Bits that the padding drops must be zero, so every byte string has one text.
-        if ((produced == 1 && (n & 0xffff) != 0) || (produced == 2 && (n & 0xff) != 0))
-            return false;
-        uint8_t* o = out + 3 * g;
-        o[0] = static_cast<uint8_t>(n >> 16);
-        if (produced > 1)
-            o[1] = static_cast<uint8_t>(n >> 8);
-        if (produced > 2)
-            o[2] = static_cast<uint8_t>(n);
+    // Every group but the last has no padding.
+    uint32_t invalid = 0;
+    for (size_t g = 0; g + 1 < groups; ++g, in += 4, out += 3) {
+        const uint32_t n = Sextet0[in[0]] | Sextet1[in[1]] | Sextet2[in[2]] | Sextet3[in[3]];
+        invalid |= n;
+        out[0] = static_cast<uint8_t>(n >> 16);
+        out[1] = static_cast<uint8_t>(n >> 8);
+        out[2] = static_cast<uint8_t>(n);
     }
+    size_t produced = 3;
+    uint32_t n = Sextet0[in[0]] | Sextet1[in[1]];
+    if (in[3] != '=') {
+        n |= Sextet2[in[2]] | Sextet3[in[3]];
+    } else if (in[2] != '=') {
+        n |= Sextet2[in[2]];
+        produced = 2;
+    } else {
+        produced = 1;
+    }
+    if ((invalid | n) & InvalidBits)
+        return false;
+    // Bits that the padding drops must be zero, so every byte string has one text.
+    if ((produced == 1 && (n & 0xffff) != 0) || (produced == 2 && (n & 0xff) != 0))
+        return false;
+    out[0] = static_cast<uint8_t>(n >> 16);
+    if (produced > 1)
+        out[1] = static_cast<uint8_t>(n >> 8);
+    if (produced > 2)
+        out[2] = static_cast<uint8_t>(n);
     return true;
 }
 

@@ -96,6 +96,15 @@ bool openField(State& state, crypto::CipherEngine& engine, std::string_view stor
     return true;
 }
 
+std::string_view sealedEmpty(State& state, crypto::CipherEngine& engine)
+{
+    if (state.emptySealedKey != engine.keyGeneration()) {
+        sealField(state, engine, {}, state.emptySealed);
+        state.emptySealedKey = engine.keyGeneration();
+    }
+    return state.emptySealed;
+}
+
 namespace {
 
 void removeTrailingMarker(std::string& plain)
@@ -119,11 +128,16 @@ void openFields(State& state, crypto::CipherEngine& engine, const std::string_vi
     targets.clear();
     if (state.strippedMany.size() < count)
         state.strippedMany.resize(count);
-    std::string_view texts[64];
+    auto& texts = state.openTexts;
+    texts.clear();
     size_t total = 0;
-    std::vector<std::string_view> overflow;
+    // The cipher is deterministic: every empty text under this key is stored as the
+    // same text, and most fields of most accounts are empty.
+    const std::string_view empty = sealedEmpty(state, engine);
     for (size_t i = 0; i < count; ++i) {
         plain[i]->clear();
+        if (stored[i] == empty)
+            continue;
         std::string_view text = stored[i];
         if (endsInTheOnlyMarker(text)) {
             text.remove_suffix(Marker.size());
@@ -135,10 +149,7 @@ void openFields(State& state, crypto::CipherEngine& engine, const std::string_vi
         const ptrdiff_t length = crypto::TextCodec::decodedLength(text);
         if (length < static_cast<ptrdiff_t>(crypto::CipherEngine::Overhead))
             continue;
-        if (targets.size() < std::size(texts))
-            texts[targets.size()] = text;
-        else
-            overflow.push_back(text);
+        texts.push_back(text);
         jobs.push_back({nullptr, static_cast<size_t>(length), nullptr, false});
         targets.push_back(plain[i]);
         total += static_cast<size_t>(length);
@@ -149,7 +160,7 @@ void openFields(State& state, crypto::CipherEngine& engine, const std::string_vi
     size_t offset = 0;
     size_t kept = 0;
     for (size_t j = 0; j < jobs.size(); ++j) {
-        const std::string_view text = j < std::size(texts) ? texts[j] : overflow[j - std::size(texts)];
+        const std::string_view text = texts[j];
         uint8_t* in = bytes.data() + offset;
         offset += jobs[j].length;
         if (!crypto::TextCodec::decode(text, in))

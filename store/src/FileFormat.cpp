@@ -61,8 +61,10 @@ bool readAccount(Reader& in, StoredAccount& account)
     account.Type = type;
 
     const char* texts = in.position();
-    if (!in.skipTexts(KindTextCount) || !in.read(account.ID) || !in.skipTexts(3) ||
-        !in.read(account.SecretCodeExpiration) || !in.skipTexts(CommonTextCount - 3))
+    if (!in.skipTexts(KindTextCount) || !in.read(account.ID))
+        return false;
+    account.fileCommonAt = static_cast<uint32_t>(in.position() - texts);
+    if (!in.skipTexts(3) || !in.read(account.SecretCodeExpiration) || !in.skipTexts(CommonTextCount - 3))
         return false;
     account.fileTexts = std::string_view(texts, static_cast<size_t>(in.position() - texts));
 

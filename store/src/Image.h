@@ -31,6 +31,24 @@ constexpr size_t bytesAfterText(int index)
     return index == KindTextCount - 1 ? IdBytes : index == KindTextCount + 2 ? ExpirationBytes : 0;
 }
 
+inline uint16_t readU16(const char* p)
+{
+    return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
+}
+
+// Text number index of texts whose text number first starts at p.
+inline std::string_view textFrom(const char* p, int first, int index)
+{
+    for (int i = first; i < index; ++i)
+        p += 2 + readU16(p) + bytesAfterText(i);
+    return {p + 2, readU16(p)};
+}
+
+inline std::string_view textAt(std::string_view texts, int index)
+{
+    return textFrom(texts.data(), 0, index);
+}
+
 struct StoredAccount {
     int32_t Type = 0;
     int32_t ID = 0;
@@ -38,10 +56,20 @@ struct StoredAccount {
     double AccountDate = 0;
     double Modified = 0;
     bool ThisIsMyAccount = false;
+    uint32_t fileCommonAt = 0;   // where the common texts start in fileTexts; 0 unknown
     std::string_view fileTexts;  // in the image's file buffer
     std::string ownTexts;        // when not empty, these are the texts instead
 
     std::string_view texts() const { return ownTexts.empty() ? fileTexts : std::string_view(ownTexts); }
+
+    // Text number index; a common text of an account read from the file is found
+    // without walking the kind texts before it.
+    std::string_view text(int index) const
+    {
+        if (ownTexts.empty() && fileCommonAt != 0 && index >= KindTextCount)
+            return textFrom(fileTexts.data() + fileCommonAt, KindTextCount, index);
+        return textAt(texts(), index);
+    }
 };
 
 struct Image {
@@ -52,11 +80,6 @@ struct Image {
     std::string version;
     std::string fileName;
 };
-
-inline uint16_t readU16(const char* p)
-{
-    return static_cast<uint16_t>(static_cast<uint8_t>(p[0]) | (static_cast<uint8_t>(p[1]) << 8));
-}
 
 // Appends text number index of an account, with the bytes that follow it in a record.
 inline void appendText(std::string& texts, int index, std::string_view text)
@@ -78,14 +101,6 @@ void forEachText(std::string_view texts, F&& f)
         f(i, std::string_view(p + 2, length));
         p += 2 + length + bytesAfterText(i);
     }
-}
-
-inline std::string_view textAt(std::string_view texts, int index)
-{
-    const char* p = texts.data();
-    for (int i = 0; i < index; ++i)
-        p += 2 + readU16(p) + bytesAfterText(i);
-    return {p + 2, readU16(p)};
 }
 
 // Positions of the common texts in the file order.

@@ -183,8 +183,8 @@ void KH::decrypt_Summary(const StoredAccount& stored, AccountSummary& into)
     into.Description.clear();
     if (!key_FieldCipher())
         return;
-    const std::string_view sealed[] = {detail::textAt(stored.texts(), detail::AccountNameText),
-                                       detail::textAt(stored.texts(), detail::DescriptionText)};
+    const std::string_view sealed[] = {stored.text(detail::AccountNameText),
+                                       stored.text(detail::DescriptionText)};
     std::string* const targets[] = {&into.AccountName, &into.Description};
     try {
         detail::openFields(*d_, d_->master, sealed, targets, 2);

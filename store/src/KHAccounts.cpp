@@ -87,8 +87,8 @@ bool KH::get_AccountExist(const std::string& AccountName, const std::string& Sec
     if (name.empty() || code.empty())
         return false;
     return std::any_of(accounts.begin(), accounts.end(), [&](const StoredAccount& a) {
-        return detail::textAt(a.texts(), detail::AccountNameText) == name &&
-               detail::textAt(a.texts(), detail::SecretCodeText) == code;
+        return a.text(detail::AccountNameText) == name &&
+               a.text(detail::SecretCodeText) == code;
     });
 }
 
@@ -205,45 +205,69 @@ void KH::append_Account(std::vector<Account>& list, Account&& account, detail::L
         list.push_back(std::move(account));
 }
 
-bool KH::contains_Text(std::string_view field, std::string_view key)
-{
-    // The key arrives in lower case already; only the field needs mapping.
-    if (field.empty())
-        return key.empty();
-    detail::toLower(field, d_->lowerField);
-    return d_->lowerField.find(key) != std::string::npos;
-}
-
 void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
 {
+    auto& batch = d_->searchBatch;
     try {
         std::string lowerKey;
         detail::toLower(key, lowerKey);
+        if (!key_FieldCipher())
+            return;  // nothing can be deciphered, so nothing contains the key
+        const std::string_view empty = detail::sealedEmpty(*d_, d_->master);
         detail::Listed listed;
         const double now = nowDate();
         Account copy;
         const auto& accounts = d_->image.accounts;
-        for (size_t n = 0; n < accounts.size(); ++n) {
-            if (n + 1 < accounts.size())
-                prefetch(accounts[n + 1]);
-            const StoredAccount& stored = accounts[n];
-            decrypt_Account(stored, now, copy);
-            const auto texts = accountTexts(copy);
-            const KindInfo* kind = findKind(copy.Type);
-            bool found = false;
-            for (int i = KindTextCount; i < AccountTextCount && !found; ++i)
-                found = contains_Text(*texts[static_cast<size_t>(i)], lowerKey);
-            for (int i = 0; kind != nullptr && i < kind->TextCount && !found; ++i)
-                found = contains_Text(*texts[static_cast<size_t>(kind->FirstText + i)], lowerKey);
-            if (found)
+        // The searched texts (the common ones and those of the account's own kind) of
+        // many accounts are deciphered together; an empty text cannot hold the key and
+        // is left out unopened.
+        constexpr size_t BatchTexts = 1024;
+        for (size_t next = 0; next < accounts.size();) {
+            batch.sealed.clear();
+            batch.owners.clear();
+            while (next < accounts.size() && batch.sealed.size() + AccountTextCount <= BatchTexts) {
+                const StoredAccount& stored = accounts[next];
+                const KindInfo* kind = findKind(static_cast<QX_KH::Accounts>(stored.Type));
+                detail::forEachText(stored.texts(), [&](int i, std::string_view text) {
+                    const bool searched = i >= KindTextCount ||
+                                          (kind != nullptr && i >= kind->FirstText && i < kind->FirstText + kind->TextCount);
+                    if (searched && text != empty) {
+                        batch.sealed.push_back(text);
+                        batch.owners.push_back(next);
+                    }
+                });
+                ++next;
+            }
+            const size_t count = batch.sealed.size();
+            if (batch.plain.size() < count)
+                batch.plain.resize(count);
+            batch.targets.resize(count);
+            for (size_t j = 0; j < count; ++j)
+                batch.targets[j] = &batch.plain[j];
+            detail::openFields(*d_, d_->master, batch.sealed.data(), batch.targets.data(), count);
+
+            size_t lastFound = accounts.size();
+            for (size_t j = 0; j < count; ++j) {
+                const size_t owner = batch.owners[j];
+                if (owner == lastFound)
+                    continue;
+                detail::toLowerInPlace(batch.plain[j], d_->lowerField);
+                if (batch.plain[j].find(lowerKey) == std::string::npos)
+                    continue;
+                lastFound = owner;
+                decrypt_Account(accounts[owner], now, copy);
                 append_Account(list, Account(copy), listed);
+            }
+            for (size_t j = 0; j < count; ++j)
+                detail::scrub(batch.plain[j]);
         }
         detail::scrub(copy);
-        detail::scrub(d_->lowerField);
     } catch (...) {
         list.clear();
     }
-    // The last field looked at stays in no buffer of the store.
+    // No deciphered text stays in a buffer of the store.
+    for (auto& plain : batch.plain)
+        detail::scrub(plain);
     Botan::secure_scrub_memory(d_->lowerField.data(), d_->lowerField.size());
 }
 

@@ -24,7 +24,7 @@ bool KH::exists_Password(const std::string& PasswordToSearch, int32_t& AccountID
         for (const auto& account : d_->image.accounts) {
             if (account.ID == NotCheckIn)
                 continue;
-            detail::openField(*d_, d_->master, detail::textAt(account.texts(), detail::SecretCodeText), code);
+            detail::openField(*d_, d_->master, account.text(detail::SecretCodeText), code);
             if (code == PasswordToSearch) {
                 detail::scrub(code);
                 AccountIDFound = account.ID;
@@ -86,7 +86,7 @@ std::string KH::get_URL_ByID(int32_t IDAccount, Accounts Account)
     for (const auto& stored : d_->image.accounts) {
         if (stored.ID != IDAccount)
             continue;
-        const std::string link = decrypt_Field(detail::textAt(stored.texts(), kind->LinkText));
+        const std::string link = decrypt_Field(stored.text(kind->LinkText));
         detail::toLower(link, lower);
         if (lower.find("www") != std::string::npos || lower.find("http") != std::string::npos)
             result = link;

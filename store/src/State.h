@@ -36,6 +36,16 @@ struct State {
     std::vector<crypto::Siv::Job> jobs;
     std::vector<std::string*> jobTargets;
     std::vector<std::string> strippedMany;
+    // The texts of a search, deciphered many accounts at a time.
+    struct SearchBatch {
+        std::vector<std::string_view> sealed;
+        std::vector<size_t> owners;  // index of each text's account in the image
+        std::vector<std::string> plain;
+        std::vector<std::string*> targets;
+    } searchBatch;
+    std::vector<std::string_view> openTexts;
+    std::string emptySealed;          // an empty text as stored under the key of
+    uint64_t emptySealedKey = 0;      // this key generation of an engine
 };
 
 // The (kind, ID) pairs already in a search result.
@@ -54,6 +64,9 @@ void removeMarkers(std::string& text);
 bool sealField(State& state, crypto::CipherEngine& engine, std::string_view plain, std::string& stored);
 // The plain text of a stored text under engine's key; false (and empty) on failure.
 bool openField(State& state, crypto::CipherEngine& engine, std::string_view stored, std::string& plain);
+
+// The stored form of an empty text under engine's current key (which it must have).
+std::string_view sealedEmpty(State& state, crypto::CipherEngine& engine);
 
 // openField for many texts at once; a text that cannot be deciphered gives "".
 void openFields(State& state, crypto::CipherEngine& engine, const std::string_view* stored, std::string* const* plain,

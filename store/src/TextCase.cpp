@@ -35,4 +35,19 @@ void toLower(std::string_view text, std::string& out)
     }
 }
 
+void toLowerInPlace(std::string& text, std::string& spare)
+{
+    // Two simple passes over plain ASCII, each of which the compiler can vectorize.
+    unsigned char high = 0;
+    for (const char c : text)
+        high |= static_cast<unsigned char>(c);
+    if (high >= 0x80) {
+        toLower(text, spare);
+        text.swap(spare);
+        return;
+    }
+    for (char& c : text)
+        c = static_cast<char>(c + ((c >= 'A' && c <= 'Z') ? 'a' - 'A' : 0));
+}
+
 }  // namespace QX_KH::detail

@@ -10,4 +10,8 @@ namespace QX_KH::detail {
 // through unchanged.
 void toLower(std::string_view text, std::string& out);
 
+// The same in place; spare is scratch memory for texts that are not plain ASCII, and
+// may be left holding the text as it was.
+void toLowerInPlace(std::string& text, std::string& spare);
+
 }  // namespace QX_KH::detail

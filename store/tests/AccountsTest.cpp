@@ -247,6 +247,50 @@ TEST_F(AccountOps, SearchIgnoresCaseAndListsEachAccountOnce)
     EXPECT_EQ(kept[0].Common.Credentials.AccountName, "kept");
 }
 
+// Many accounts read back from the file, many of their texts empty: the search looks
+// at them a group at a time, and a match on either side of a group still counts once.
+TEST_F(AccountOps, SearchGoesThroughManyAccountsReadFromTheFile)
+{
+    constexpr int Count = 300;
+    for (int i = 0; i < Count; ++i) {
+        // Every common text filled in every other account, so that a group holds only
+        // some dozens of accounts.
+        const Accounts kind = i % 2 == 0 ? Accounts::WebSite : Accounts::Pin;
+        Account account = i % 4 < 2 ? sampleAccount(kind, "x", "x") : Account{};
+        account.Type = kind;
+        account.Common.Credentials.AccountName = "user" + std::to_string(i);
+        account.Common.Credentials.SecretCode = "secret";
+        account.WebSite.WebSiteName = i % 2 == 0 ? "Site " + std::to_string(i) : "";
+        account.Pin.What = "pin of user" + std::to_string(i);  // searched only for a pin
+        ASSERT_TRUE(kh.set_Account(account));
+    }
+    ASSERT_TRUE(kh.save_KHFile());
+
+    const struct {
+        const char* key;
+        size_t count;
+        const char* first;
+        const char* last;
+    } cases[] = {
+        {"USER0", 1, "user0", "user0"},
+        {"user299", 1, "user299", "user299"},
+        {"user7", 11, "user7", "user79"},
+        {"site 1", 55, "user10", "user198"},
+        {"pin of", 150, "user1", "user299"},
+        {"secret", Count, "user0", "user299"},
+        {"nobody", 0, "", ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<Account> list;
+        EXPECT_EQ(kh.find_Accounts(c.key, list), static_cast<int32_t>(c.count)) << c.key;
+        if (list.empty())
+            continue;
+        EXPECT_EQ(list.front().Common.Credentials.AccountName, c.first) << c.key;
+        EXPECT_EQ(list.back().Common.Credentials.AccountName, c.last) << c.key;
+        EXPECT_EQ(list.back().Common.Credentials.SecretCode, "secret") << "a match is a whole copy";
+    }
+}
+
 TEST_F(AccountOps, DeleteClosesTheGap)
 {
     add(Accounts::WebSite, "alice");

@@ -324,4 +324,9 @@ TEST(Lifecycle, OneObjectOpensLargerAndSmallerFilesInTurn)
     ASSERT_EQ(large.size(), 40u);
     EXPECT_EQ(large.front(), "large-0");
     EXPECT_EQ(large.back(), "large-39");
+    std::vector<QX_KH::AccountSummary> summaries;
+    kh.get_AccountSummaries(summaries, QX_KH::Accounts::nd);
+    ASSERT_EQ(summaries.size(), 40u);
+    EXPECT_EQ(summaries.back().AccountName, "large-39");
+    EXPECT_EQ(summaries.back().Description, "Common.Description of large-39");
 }

@@ -165,7 +165,7 @@ TEST(TextCodec, RefusesWhatIsNotCanonicalBase64)
 {
     const TextCodec codec;
     for (const char* bad : {"A", "AB=", "A===", "AB=C", "ab_d", "ab d", "QQ==QQ==", "QR==", "QUF=", "====",
-                            "\xff\xff\xff\xff"}) {
+                            "\xff\xff\xff\xff", "QU_BQUFB", "QUFB\x80UFB", "QUFBQUF="}) {
         EXPECT_THROW(codec.ToBytes(bad), std::invalid_argument) << bad;
     }
     EXPECT_EQ(codec.ToBytes("QQ=="), std::vector<uint8_t>{'A'});

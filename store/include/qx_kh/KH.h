@@ -126,7 +126,6 @@ private:
     void append_AccountsOfKind(std::vector<const detail::StoredAccount*>& list, Accounts kind) const;
     void search_Accounts(std::vector<Account>& list, std::string_view key);
     static void append_Account(std::vector<Account>& list, Account&& account, detail::Listed& listed);
-    bool contains_Text(std::string_view field, std::string_view key);
     static std::string double_Quotes(std::string_view text);
 
     std::unique_ptr<detail::State> d_;
