@@ -2,9 +2,10 @@
 # Times kh-cli against keepassxc-cli on the same generated accounts: open+search for
 # one account, open+list all, and open only (listing an empty kind or group), RUNS
 # runs of each, alternating the two tools, and prints the medians and the ratio
-# Keyhold/KeePassXC. The two formats derive their keys differently, so both tools are
-# also timed on files with no account, and the per-account cost is printed with that
-# start-up subtracted. Also prints kh-cli's peak memory for open+list.
+# Keyhold/KeePassXC. The two formats derive their keys differently, so every run is
+# followed by the same operation on a file with no account, and the per-account cost
+# is printed with that start-up subtracted. Also prints kh-cli's peak memory for
+# open+list.
 #
 #   bench/side-by-side.sh [path/to/kh-cli]
 #   SIZES="1000 10000" RUNS=3 bench/side-by-side.sh
@@ -137,28 +138,42 @@ timed() {
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
+# "wall cpu peak" of one operation (tool and op in one word) on the file pair $2.
+run_op() {
+  local name=$1 base=$2 key=$3
+  case $name in
+    khsearch) timed "$KHCLI" search "$base.kh" "$key" ;;
+    kpxsearch) timed keepassxc-cli search -q "$base.kdbx" "$key" ;;
+    khlist) timed "$KHCLI" ls "$base.kh" ;;
+    kpxlist) timed keepassxc-cli ls -q -R -f "$base.kdbx" ;;
+    khopen) timed "$KHCLI" ls "$base.kh" --kind Serials ;;
+    kpxopen) timed keepassxc-cli ls -q "$base.kdbx" Empty ;;
+  esac
+}
+
 declare -A result
 # Times every operation for one file pair, alternating the tools run by run; keeps the
 # medians of wall and processor time under result[label,tool+op,wall|cpu] and the
-# peak memory of the last run under result[label,tool+op,peak].
+# peak memory of the last run under result[label,tool+op,peak]. Given the empty file
+# pair as $4, each run is followed by the same operation on it, kept as tool+op+"0":
+# the start-up to subtract, taken in the same minutes as the figure it is taken from,
+# so that a machine that grows busier or quieter meanwhile does not skew the difference.
 measure() {
-  local label=$1 base=$2 n=$3
+  local label=$1 base=$2 n=$3 empty=${4:-}
   local key="user$((n / 2))@"
   local -A walls cpus
   local r name wall cpu peak
   for ((r = 0; r < RUNS; r++)); do
     for name in khsearch kpxsearch khlist kpxlist khopen kpxopen; do
-      case $name in
-        khsearch) read -r wall cpu peak < <(timed "$KHCLI" search "$base.kh" "$key") ;;
-        kpxsearch) read -r wall cpu peak < <(timed keepassxc-cli search -q "$base.kdbx" "$key") ;;
-        khlist) read -r wall cpu peak < <(timed "$KHCLI" ls "$base.kh") ;;
-        kpxlist) read -r wall cpu peak < <(timed keepassxc-cli ls -q -R -f "$base.kdbx") ;;
-        khopen) read -r wall cpu peak < <(timed "$KHCLI" ls "$base.kh" --kind Serials) ;;
-        kpxopen) read -r wall cpu peak < <(timed keepassxc-cli ls -q "$base.kdbx" Empty) ;;
-      esac
+      read -r wall cpu peak < <(run_op "$name" "$base" "$key")
       walls[$name]+="$wall "
       cpus[$name]+="$cpu "
       result[$label,$name,peak]=$peak
+      if [ -n "$empty" ]; then
+        read -r wall cpu peak < <(run_op "$name" "$empty" "$key")
+        walls[${name}0]+="$wall "
+        cpus[${name}0]+="$cpu "
+      fi
     done
   done
   for name in "${!walls[@]}"; do
@@ -191,7 +206,7 @@ row() { printf '%-8s %-12s %8s %8s %7s %9s %9s %9s %9s\n' "$@"; }
 row accounts operation "kh cpu" "kpx cpu" ratio "kh/1000" "kpx/1000" "kh wall" "kpx wall"
 for n in $SIZES; do
   build_files "$work/n$n" "$n"
-  measure "n$n" "$work/n$n" "$n"
+  measure "n$n" "$work/n$n" "$n" "$work/empty"
   for op in search list open; do
     case $op in
       search) name=open+search ;;
@@ -200,7 +215,7 @@ for n in $SIZES; do
     esac
     k=${result[n$n,kh$op,cpu]} p=${result[n$n,kpx$op,cpu]}
     row "$n" "$name" "$k" "$p" "$(ratio "$k" "$p")" \
-      "$(per1000 "$k" "${result[empty,kh$op,cpu]}" "$n")" "$(per1000 "$p" "${result[empty,kpx$op,cpu]}" "$n")" \
+      "$(per1000 "$k" "${result[n$n,kh${op}0,cpu]}" "$n")" "$(per1000 "$p" "${result[n$n,kpx${op}0,cpu]}" "$n")" \
       "${result[n$n,kh$op,wall]}" "${result[n$n,kpx$op,wall]}"
   done
   size=$(stat -c %s "$work/n$n.kh")
@@ -210,4 +225,5 @@ for n in $SIZES; do
   rm -f "$work/n$n".*
 done
 echo
-echo "kh/1000, kpx/1000: processor ms per 1,000 accounts, the same operation on a file with no account subtracted."
+echo "kh/1000, kpx/1000: processor ms per 1,000 accounts, the same operation on a file with no account subtracted"
+echo "(each run of an operation is followed by one on the empty file; the medians of both are subtracted)."

@@ -175,22 +175,28 @@ bool KH::key_FieldCipher()
     }
 }
 
-void KH::decrypt_Summary(const StoredAccount& stored, AccountSummary& into)
+void KH::decrypt_Summaries(const StoredAccount* const* stored, AccountSummary* into, size_t count)
 {
-    into.Type = static_cast<Accounts>(stored.Type);
-    into.ID = stored.ID;
-    into.AccountName.clear();
-    into.Description.clear();
+    auto& batch = d_->textBatch;
+    batch.sealed.clear();
+    batch.targets.clear();
+    for (size_t i = 0; i < count; ++i) {
+        into[i].Type = static_cast<Accounts>(stored[i]->Type);
+        into[i].ID = stored[i]->ID;
+        into[i].AccountName.clear();
+        into[i].Description.clear();
+        batch.sealed.push_back(stored[i]->text(detail::AccountNameText));
+        batch.sealed.push_back(stored[i]->text(detail::DescriptionText));
+        batch.targets.push_back(&into[i].AccountName);
+        batch.targets.push_back(&into[i].Description);
+    }
     if (!key_FieldCipher())
         return;
-    const std::string_view sealed[] = {stored.text(detail::AccountNameText),
-                                       stored.text(detail::DescriptionText)};
-    std::string* const targets[] = {&into.AccountName, &into.Description};
     try {
-        detail::openFields(*d_, d_->master, sealed, targets, 2);
+        detail::openFields(*d_, d_->master, batch.sealed.data(), batch.targets.data(), batch.sealed.size());
     } catch (...) {
-        into.AccountName.clear();
-        into.Description.clear();
+        for (std::string* target : batch.targets)
+            target->clear();
     }
 }
 

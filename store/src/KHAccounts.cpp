@@ -169,8 +169,10 @@ int32_t KH::get_AccountSummaries(std::vector<AccountSummary>& Summaries, Account
     try {
         const std::vector<const StoredAccount*> chosen = choose_Accounts(LimitedTo);
         Summaries.resize(chosen.size());
-        for (size_t i = 0; i < chosen.size(); ++i)
-            decrypt_Summary(*chosen[i], Summaries[i]);
+        // The names and descriptions of many accounts are deciphered together.
+        constexpr size_t BatchAccounts = 256;
+        for (size_t first = 0; first < chosen.size(); first += BatchAccounts)
+            decrypt_Summaries(&chosen[first], &Summaries[first], std::min(BatchAccounts, chosen.size() - first));
     } catch (...) {
         Summaries.clear();
     }
@@ -207,7 +209,7 @@ void KH::append_Account(std::vector<Account>& list, Account&& account, detail::L
 
 void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
 {
-    auto& batch = d_->searchBatch;
+    auto& batch = d_->textBatch;
     try {
         std::string lowerKey;
         detail::toLower(key, lowerKey);

@@ -36,13 +36,13 @@ struct State {
     std::vector<crypto::Siv::Job> jobs;
     std::vector<std::string*> jobTargets;
     std::vector<std::string> strippedMany;
-    // The texts of a search, deciphered many accounts at a time.
-    struct SearchBatch {
+    // Texts of many accounts deciphered together (a search, a list of summaries).
+    struct TextBatch {
         std::vector<std::string_view> sealed;
         std::vector<size_t> owners;  // index of each text's account in the image
         std::vector<std::string> plain;
         std::vector<std::string*> targets;
-    } searchBatch;
+    } textBatch;
     std::vector<std::string_view> openTexts;
     std::string emptySealed;          // an empty text as stored under the key of
     uint64_t emptySealedKey = 0;      // this key generation of an engine

@@ -117,7 +117,7 @@ private:
     Account decrypt_Account(const detail::StoredAccount& stored, double now);
     // Overwrites every field of into, reusing the memory its texts already hold.
     void decrypt_Account(const detail::StoredAccount& stored, double now, Account& into);
-    void decrypt_Summary(const detail::StoredAccount& stored, AccountSummary& into);
+    void decrypt_Summaries(const detail::StoredAccount* const* stored, AccountSummary* into, size_t count);
     // Makes sure the field cipher has its key; false when it cannot have one.
     bool key_FieldCipher();
     // The stored accounts of a kind, or of every kind in the walk order for nd.
