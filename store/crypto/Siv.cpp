@@ -256,8 +256,8 @@ void Siv::decryptMany(Job* jobs, size_t count)
     }
 
     // The CMAC chains advance in lock step, longest first, so that the chains still
-    // running are always a prefix and go through the cipher together.
-    // Sorted by counting: most texts take one to three blocks.
+    // running are always a prefix and go through the cipher together. A counting sort
+    // puts them in that order: most texts take one to three blocks.
     size_t longest = 0;
     for (size_t j = 0; j < count; ++j)
         longest = std::max(longest, (offsets_[j + 1] - offsets_[j]) / Block);

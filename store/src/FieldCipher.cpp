@@ -8,7 +8,12 @@ namespace QX_KH::detail {
 
 void scrub(std::string& text)
 {
+    // A reused buffer may hold the tail of a longer text beyond its size: growing to
+    // the capacity (which never reallocates) fills that with zeros first.
+    const size_t size = text.size();
+    text.resize(text.capacity());
     Botan::secure_scrub_memory(text.data(), text.size());
+    text.resize(size);
 }
 
 void scrub(Account& account)

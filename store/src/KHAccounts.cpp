@@ -270,7 +270,7 @@ void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
     // No deciphered text stays in a buffer of the store.
     for (auto& plain : batch.plain)
         detail::scrub(plain);
-    Botan::secure_scrub_memory(d_->lowerField.data(), d_->lowerField.size());
+    detail::scrub(d_->lowerField);
 }
 
 int32_t KH::find_Accounts(const std::string& KeyToSearch, std::vector<Account>& Accounts)
