@@ -138,9 +138,16 @@ timed() {
 
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-# "wall cpu peak" of one operation (tool and op in one word) on the file pair $2.
+# "wall cpu peak" of one operation (tool and op in one word) on the file pair $2. The
+# file is read once just before, so that both tools find it in the page cache: this
+# virtual machine drops cold cached pages within minutes, and a read from the disk
+# would be timed as the tool's own work.
 run_op() {
   local name=$1 base=$2 key=$3
+  case $name in
+    kh*) cat "$base.kh" >/dev/null ;;
+    kpx*) cat "$base.kdbx" >/dev/null ;;
+  esac
   case $name in
     khsearch) timed "$KHCLI" search "$base.kh" "$key" ;;
     kpxsearch) timed keepassxc-cli search -q "$base.kdbx" "$key" ;;
@@ -196,8 +203,13 @@ echo
 printf '%s\n' "$PW" >"$work/pw"
 build_files "$work/empty" 0
 measure empty "$work/empty" 1
-read -r wall cpu peak < <(timed "$KHCLI" generate -n 1)
-echo "kh-cli start-up without the key derivation (generate -n 1): cpu $cpu ms, wall $wall ms"
+# GNU time counts in steps of 10 ms, so the start-up is timed over STARTS runs at once.
+STARTS=${STARTS:-50}
+read -r wall cpu peak < <(timed bash -c 'for ((i = 0; i < $1; i++)); do "$0" generate -n 1 || exit; done' \
+  "$KHCLI" "$STARTS")
+echo "kh-cli start-up without the key derivation (generate -n 1, mean of $STARTS):" \
+  "cpu $(awk -v t="$cpu" -v n="$STARTS" 'BEGIN { printf "%.1f", t / n }') ms," \
+  "wall $(awk -v t="$wall" -v n="$STARTS" 'BEGIN { printf "%.1f", t / n }') ms"
 echo "open with no account: kh-cli cpu ${result[empty,khopen,cpu]} ms, wall ${result[empty,khopen,wall]} ms;" \
   "keepassxc-cli cpu ${result[empty,kpxopen,cpu]} ms, wall ${result[empty,kpxopen,wall]} ms"
 echo
