@@ -103,6 +103,14 @@ void forEachText(std::string_view texts, F&& f)
     }
 }
 
+// The common texts and those of the account's own kind are enciphered; the texts of
+// the other kinds are stored as they are.
+inline bool isEnciphered(int text, const KindInfo* kind)
+{
+    return text >= KindTextCount ||
+           (kind != nullptr && text >= kind->FirstText && text < kind->FirstText + kind->TextCount);
+}
+
 // Positions of the common texts in the file order.
 inline constexpr int DescriptionText = KindTextCount;
 inline constexpr int AccountNameText = KindTextCount + 1;

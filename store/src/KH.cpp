@@ -33,12 +33,6 @@ struct ScrubOnExit {
     ~ScrubOnExit() { Botan::secure_scrub_memory(text.data(), text.size()); }
 };
 
-bool isEnciphered(int text, const KindInfo* kind)
-{
-    return text >= KindTextCount ||
-           (kind != nullptr && text >= kind->FirstText && text < kind->FirstText + kind->TextCount);
-}
-
 }  // namespace
 
 KH::KH() : d_(std::make_unique<detail::State>())
@@ -143,7 +137,7 @@ bool KH::encrypt_Account(const Account& account, StoredAccount& stored)
         stored.ownTexts.clear();
         for (int i = 0; i < AccountTextCount; ++i) {
             const std::string* text = texts[static_cast<size_t>(i)];
-            if (isEnciphered(i, kind)) {
+            if (detail::isEnciphered(i, kind)) {
                 detail::sealField(*d_, d_->master, *text, sealed);
                 text = &sealed;
             }
@@ -216,7 +210,7 @@ void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into)
     size_t count = 0;
     detail::forEachText(stored.texts(), [&](int i, std::string_view text) {
         std::string& target = *texts[static_cast<size_t>(i)];
-        if (!isEnciphered(i, kind)) {
+        if (!detail::isEnciphered(i, kind)) {
             if (text.empty())
                 target.clear();
             else

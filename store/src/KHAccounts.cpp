@@ -220,9 +220,9 @@ void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
         const double now = nowDate();
         Account copy;
         const auto& accounts = d_->image.accounts;
-        // The searched texts (the common ones and those of the account's own kind) of
-        // many accounts are deciphered together; an empty text cannot hold the key and
-        // is left out unopened.
+        // The searched texts (the enciphered ones: the common texts and those of the
+        // account's own kind) of many accounts are deciphered together; an empty text
+        // cannot hold the key and is left out unopened.
         constexpr size_t BatchTexts = 1024;
         for (size_t next = 0; next < accounts.size();) {
             batch.sealed.clear();
@@ -231,9 +231,7 @@ void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
                 const StoredAccount& stored = accounts[next];
                 const KindInfo* kind = findKind(static_cast<QX_KH::Accounts>(stored.Type));
                 detail::forEachText(stored.texts(), [&](int i, std::string_view text) {
-                    const bool searched = i >= KindTextCount ||
-                                          (kind != nullptr && i >= kind->FirstText && i < kind->FirstText + kind->TextCount);
-                    if (searched && text != empty) {
+                    if (detail::isEnciphered(i, kind) && text != empty) {
                         batch.sealed.push_back(text);
                         batch.owners.push_back(next);
                     }

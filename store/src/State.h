@@ -32,7 +32,7 @@ struct State {
     Botan::secure_vector<uint8_t> plainBuffer;
     Botan::secure_vector<uint8_t> cipherBuffer;
     std::string stripped;
-    std::string lowerField;
+    std::string lowerField;  // scratch for lower-casing a text that is not plain ASCII
     std::vector<crypto::Siv::Job> jobs;
     std::vector<std::string*> jobTargets;
     std::vector<std::string> strippedMany;
