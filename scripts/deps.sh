@@ -4,9 +4,10 @@ set -euo pipefail
 
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev libbotan-2-dev libutf8proc-dev
+  qt6-base-dev qt6-translations-l10n libbotan-2-dev libsodium-dev libutf8proc-dev libzxcvbn-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
+  xvfb xauth xdotool desktop-file-utils appstream
 )
 
 missing=()

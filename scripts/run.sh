@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Builds Keyhold (Release) into build-release/ and starts it.
+# KEYHOLD_WERROR=ON turns compiler warnings into errors (the test command does that).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEYHOLD_TESTS=OFF >/dev/null
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEYHOLD_TESTS=OFF \
+  -DKEYHOLD_WERROR="${KEYHOLD_WERROR:-OFF}" >/dev/null
 cmake --build build-release --target keyhold
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "Keyhold is built at build-release/bin/keyhold, but there is no display to show it on."

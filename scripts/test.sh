@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, three times over:
+# Builds everything and runs every test, four times over:
+#   start     the README's first command: scripts/run.sh builds the Release program
+#             (warnings as errors) and starts it under a virtual display
 #   normal    the whole suite in build/ (RelWithDebInfo)
 #   sanitize  the whole suite again in build-asan/, under AddressSanitizer,
 #             UndefinedBehaviorSanitizer and LeakSanitizer
 #   fuzz      the fuzz targets in build-fuzz/ (clang, libFuzzer): every corpus and
 #             regression case replayed, then each target fuzzed for a short while
-# With no argument all three run; name stages to run only those (scripts/test.sh normal).
+# With no argument all four run; name stages to run only those (scripts/test.sh normal).
 # Any failure, sanitizer report or fuzzing finding ends the run with an error.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,9 +17,9 @@ root=$PWD
 fuzz_seconds=${KEYHOLD_FUZZ_SECONDS:-60}
 
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(normal sanitize fuzz)
+[ ${#stages[@]} -eq 0 ] && stages=(start normal sanitize fuzz)
 for stage in "${stages[@]}"; do
-  case $stage in normal|sanitize|fuzz) ;; *) echo "unknown stage: $stage (normal, sanitize, fuzz)" >&2; exit 2 ;; esac
+  case $stage in start|normal|sanitize|fuzz) ;; *) echo "unknown stage: $stage (start, normal, sanitize, fuzz)" >&2; exit 2 ;; esac
 done
 
 scripts/deps.sh
@@ -25,9 +27,14 @@ scripts/deps.sh
 # One compile job per core, so that the machine stays usable.
 jobs=${KEYHOLD_JOBS:-$(nproc)}
 
+run_start() {
+  echo "== scripts/run.sh as a newcomer runs it"
+  scripts/check-start.sh
+}
+
 run_normal() {
   echo "== normal build and tests"
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYHOLD_WERROR=ON
   cmake --build build -j"$jobs"
   ctest --test-dir build --output-on-failure
 }
@@ -41,7 +48,7 @@ sanitizer_env() {
 
 run_sanitize() {
   echo "== sanitizer build and tests (ASan, UBSan, LSan)"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEYHOLD_SANITIZE=ON -DKEYHOLD_BENCH=OFF
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEYHOLD_SANITIZE=ON -DKEYHOLD_BENCH=OFF -DKEYHOLD_WERROR=ON
   (
     # The build lists the tests by running them, so it runs under the same rules.
     sanitizer_env
@@ -53,7 +60,7 @@ run_sanitize() {
 run_fuzz() {
   echo "== fuzz targets: replay, then ${fuzz_seconds}s of fuzzing each"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DKEYHOLD_FUZZ=ON -DKEYHOLD_TESTS=OFF -DKEYHOLD_BENCH=OFF
+    -DCMAKE_CXX_COMPILER=clang++-14 -DKEYHOLD_FUZZ=ON -DKEYHOLD_TESTS=OFF -DKEYHOLD_BENCH=OFF -DKEYHOLD_WERROR=ON
   cmake --build build-fuzz -j"$jobs" --target fuzz/all
   (
     sanitizer_env

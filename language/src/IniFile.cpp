@@ -129,7 +129,9 @@ bool IniDocument::set(std::string_view section, std::string_view key, std::strin
 
     const auto where = findSection(s);
     if (!where) {
-        lines_.push_back("[" + std::string(s) + "]");
+        std::string header = "[";
+        header.append(s).append("]");
+        lines_.push_back(std::move(header));
         lines_.push_back(line);
         return true;
     }

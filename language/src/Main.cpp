@@ -68,7 +68,7 @@ void Main::TranslateComponent(const std::string &ProjectName, TranslationWindow 
     for (std::size_t c = 0; c < FormToTranslate.controlCount(); ++c) {
         std::string control = FormToTranslate.controlName(c);
         if (const auto index = FormToTranslate.controlIndex(c); index && *index >= 0)
-            control += "(" + std::to_string(*index) + ")";
+            control.append("(").append(std::to_string(*index)).append(")");
         const std::string prefix = ProjectName + "." + *window + "." + control;
 
         for (std::int32_t i = 0; i <= last; ++i) {

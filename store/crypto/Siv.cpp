@@ -99,8 +99,11 @@ void Siv::cmac(const uint8_t* message, size_t length, uint8_t mac[Block])
         xorInto(x, message + i * Block, Block);
         macCipher_->encrypt(x);
     }
+    // The last block is 0 to Block bytes; the bound in the loop lets the compiler see it.
     const size_t rest = length - fullBlocks * Block;
-    xorInto(x, message + fullBlocks * Block, rest);
+    const uint8_t* last = message + fullBlocks * Block;
+    for (size_t i = 0; i < rest && i < Block; ++i)
+        x[i] ^= last[i];
     if (rest == Block) {
         xorInto(x, k1_, Block);
     } else {
