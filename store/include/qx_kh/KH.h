@@ -79,6 +79,10 @@ public:
     // name and description: a fraction of the work for a list of many thousands.
     int32_t get_AccountSummaries(std::vector<AccountSummary>& Summaries,
                                  QX_KH::Accounts LimitedTo = QX_KH::Accounts::nd);
+    // Every account in stored order, whatever its kind, with its AccountDate as stored:
+    // when the account was last stored, not the time of this read. What a merge needs
+    // to tell the later of two changes.
+    int32_t get_AccountsAsStored(std::vector<Account>& Accounts);
     // Every account with a text that contains the key, ignoring letter case; a blank
     // key leaves the list as it is.
     int32_t find_Accounts(const std::string& KeyToSearch, std::vector<Account>& Accounts);
