@@ -6,6 +6,7 @@
 #include "Csv.h"
 #include "DateText.h"
 #include "Fields.h"
+#include "Printable.h"
 
 #include <qx_kh/Kinds.h>
 
@@ -36,6 +37,8 @@ constexpr size_t MinimumMasterPasswordLength = 5;
 constexpr int32_t MaximumPasswordLength = 1000;
 constexpr int32_t MaximumPasswordCount = 100000;
 constexpr std::string_view Hidden = "********";
+
+}  // namespace
 
 // Turns control characters into visible escapes, so that a stored text can neither
 // break the line layout nor send commands to the terminal. In multi-line mode a line
@@ -69,6 +72,8 @@ std::string printable(std::string_view text, bool multiLine)
     }
     return shown;
 }
+
+namespace {
 
 bool isBlank(std::string_view text)
 {
@@ -273,6 +278,7 @@ std::string Cli::usage()
            "  generate [-n COUNT] [-l LENGTH]  print random passwords (1 of 10 characters)\n"
            "  passwd FILE                    change the master password\n"
            "  info FILE                      count accounts per kind, reused and expired secret codes\n"
+           "  merge FILE OTHER...            merge the accounts of other password files into FILE\n"
            "\n"
            "Field options: --description, --notes, --email, --expires YYYY-MM-DD, --mine yes|no,\n"
            "--remind-phrase, --public-key, --key-notes, --first-name, --last-name, --owner-email,\n"
@@ -325,6 +331,8 @@ int Cli::run(std::span<const std::string> words)
             passwd(Arguments(rest));
         } else if (command == "info") {
             info(Arguments(rest));
+        } else if (command == "merge") {
+            merge(Arguments(rest));
         } else {
             throw usageError("unknown command '" + command + "'; 'kh-cli help' lists the commands");
         }
@@ -371,13 +379,23 @@ std::string Cli::open(const std::string& file, const std::string& prompt)
         throw failure(file + " is a folder, not a password file");
     const std::string path = fullPath(file);
     const Secret password = readSecret(prompt, "master password");
+    // Before the read: a change made while it reads is then noticed too.
+    opened_ = QX_KH::DiskStamp::of(path);
     if (!kh_.load_KHFile(path, password.text()))
         throw failure("wrong master password, or " + file + " is not a Keyhold password file");
     return path;
 }
 
+void Cli::checkUnchanged(const std::string& file) const
+{
+    if (QX_KH::DiskStamp::of(kh_.get_FullFileName()) != opened_)
+        throw failure(file + " changed on disk after kh-cli read it (another program or a synchronisation "
+                             "service wrote it); nothing was written: run the command again");
+}
+
 void Cli::save(const std::string& file)
 {
+    checkUnchanged(file);
     if (!kh_.save_KHFile())
         throw failure("cannot save " + file + "; the file is unchanged");
 }
@@ -694,6 +712,7 @@ void Cli::passwd(const Arguments& args)
             throw failure("cannot write beside " + file + "; the file is unchanged");
         std::error_code error;
         fs::permissions(temporary, fs::status(path).permissions(), error);
+        checkUnchanged(file);
         if (std::rename(temporary.c_str(), path.c_str()) != 0)
             throw failure("cannot replace " + file + ": " + std::strerror(errno) + "; the file is unchanged");
     } catch (...) {
