@@ -44,8 +44,8 @@ struct Copies {
     KhMerge::Side theirs;
 };
 
-// A base of n accounts; each side changed 1 in 100 (some the same ones), deleted 1 in
-// 200 and added n / 100 of its own.
+// A base of n accounts; each side changed about 1 in 100 (some the same ones), deleted
+// 1 in 100 and added n / 100 of its own.
 Copies copies(int n, bool identifiers)
 {
     Copies c;
@@ -65,8 +65,11 @@ Copies copies(int n, bool identifiers)
             t.Common.AccountDate = 45002;
         }
     }
-    std::erase_if(c.mine.accounts, [](const KhMerge::Entry& e) { return e.account.Common.Credentials.AccountName.ends_with("37"); });
-    std::erase_if(c.theirs.accounts, [](const KhMerge::Entry& e) { return e.account.Common.Credentials.AccountName.ends_with("73"); });
+    const auto nameEnds = [](const char* end) {
+        return [end](const KhMerge::Entry& e) { return e.account.Common.Credentials.AccountName.ends_with(end); };
+    };
+    std::erase_if(c.mine.accounts, nameEnds("37"));
+    std::erase_if(c.theirs.accounts, nameEnds("73"));
     for (int i = 0; i < n / 100; ++i) {
         c.mine.accounts.push_back({account(n + i, 45003), identifiers ? "m-" + std::to_string(i) : ""});
         c.theirs.accounts.push_back({account(2 * n + i, 45004), identifiers ? "t-" + std::to_string(i) : ""});

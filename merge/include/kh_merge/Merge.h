@@ -64,7 +64,7 @@ struct Outcome {
 struct Result {
     std::vector<Outcome> accounts;  // mine's order, then the new accounts
     std::vector<int> deletedMine;   // accounts of `mine` that the merge deletes
-    std::vector<Deletion> deletions;  // both sides' remembered deletions, and the merge's own
+    std::vector<Deletion> deletions;  // both sides' remembered deletions, to keep with the file
     Summary summary;
 
     // True when `mine` must be written: an account changed, added or deleted.
