@@ -103,8 +103,11 @@ CliResult runCliPausing(const std::vector<std::string>& args, const std::string&
     int status = 0;
     if (meanwhile) {
         ::close(pipeFds[0]);
+        // Where the kernel does not show what a process waits for, the deadline ends the
+        // wait, so that the test fails instead of hanging.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
         bool exited = false;
-        while (!waitsForInput(child) && !exited) {
+        while (!waitsForInput(child) && !exited && std::chrono::steady_clock::now() < deadline) {
             exited = ::waitpid(child, &status, WNOHANG) == child;
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
