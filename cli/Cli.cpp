@@ -9,6 +9,7 @@
 #include "Printable.h"
 
 #include <qx_kh/Kinds.h>
+#include <qx_kh/MasterPasswordRule.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -33,7 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t MinimumMasterPasswordLength = 5;
 constexpr int32_t MaximumPasswordLength = 1000;
 constexpr int32_t MaximumPasswordCount = 100000;
 constexpr std::string_view Hidden = "********";
@@ -252,6 +252,36 @@ void forEachAccount(QX_KH::KH& kh, F&& visit)
     }
 }
 
+// A random password of the length; a failure rather than an empty secret when the
+// system's random source fails.
+std::string randomPassword(const QX_KH::KH& kh, int32_t length)
+{
+    std::string password = kh.get_RandomPassword(length);
+    if (password.size() != static_cast<size_t>(length))
+        throw failure("the system's random source failed; nothing was changed");
+    return password;
+}
+
+std::string masterPasswordRefusal(QX_KH::MasterPasswordVerdict verdict)
+{
+    using QX_KH::MasterPasswordVerdict;
+    switch (verdict) {
+    case MasterPasswordVerdict::Acceptable:
+        break;
+    case MasterPasswordVerdict::Empty:
+        return "the master password is empty";
+    case MasterPasswordVerdict::TooShort:
+        return "the master password must have at least " + std::to_string(QX_KH::MasterPasswordMinimum) +
+               " characters (blanks at either end do not count)";
+    case MasterPasswordVerdict::TooLong:
+        return "the master password must have at most " + std::to_string(QX_KH::MasterPasswordMaximum) +
+               " characters, so that Keyhold's master password window can take it too";
+    case MasterPasswordVerdict::NotText:
+        return "the master password is not UTF-8 text, which Keyhold's master password window cannot take";
+    }
+    return {};
+}
+
 }  // namespace
 
 Cli::Cli(std::istream& input, int inputFd, std::ostream& out, std::ostream& err)
@@ -273,7 +303,9 @@ std::string Cli::usage()
            "  edit FILE ID [FIELD OPTIONS] [--generate LENGTH] [--prompt FIELD]...\n"
            "                                 change fields of an account\n"
            "  rm FILE ID                     remove an account\n"
-           "  export FILE                    write every account as CSV, secrets included\n"
+           "  export FILE [--spreadsheet-safe]\n"
+           "                                 write every account as CSV, secrets included; with\n"
+           "                                 --spreadsheet-safe, texts starting with = + - @ get a '\n"
            "  import FILE CSV                add the accounts of a CSV file written by export\n"
            "  generate [-n COUNT] [-l LENGTH]  print random passwords (1 of 10 characters)\n"
            "  passwd FILE                    change the master password\n"
@@ -285,7 +317,9 @@ std::string Cli::usage()
            "--url (the kind's link) and the fields of the kind (--web-site-name, --bank-name, ...).\n"
            "Secrets (secret-code, remind-answer, private-key, outgoing-password, pin) are never\n"
            "taken from the command line: --prompt FIELD asks for them, --generate LENGTH makes a\n"
-           "random secret code.\n"
+           "random secret code. --prompt takes any text field, such as cc-number or account-number.\n"
+           "The key fields are named as Keyhold's editor captions them.\n"
+           "Master passwords: 5 to 128 characters, blanks at either end removed.\n"
            "\n"
            "Kinds: " +
            kindNames() +
@@ -322,7 +356,7 @@ int Cli::run(std::span<const std::string> words)
         } else if (command == "rm") {
             remove(Arguments(rest));
         } else if (command == "export") {
-            exportCsv(Arguments(rest));
+            exportCsv(Arguments(rest, {"spreadsheet-safe"}));
         } else if (command == "import") {
             importCsv(Arguments(rest));
         } else if (command == "generate") {
@@ -359,14 +393,15 @@ Secret Cli::readSecret(const std::string& prompt, const std::string& what)
 
 Secret Cli::readNewMasterPassword(const std::string& prompt)
 {
-    Secret password = readSecret(prompt, "master password");
-    Secret repeated = readSecret("Repeat the master password: ", "repeated master password");
-    if (password.text() != repeated.text())
+    const Secret typed = readSecret(prompt, "master password");
+    const Secret repeated = readSecret("Repeat the master password: ", "repeated master password");
+    // The same rule as the main program's window, so that a file made here opens there.
+    const QX_KH::MasterPasswordCheck check = QX_KH::checkMasterPassword(typed.text());
+    if (check.verdict != QX_KH::MasterPasswordVerdict::Acceptable)
+        throw failure(masterPasswordRefusal(check.verdict));
+    if (QX_KH::trimMasterPassword(repeated.text()) != check.password)
         throw failure("the two master passwords differ");
-    if (password.text().size() < MinimumMasterPasswordLength)
-        throw failure("the master password must have at least " + std::to_string(MinimumMasterPasswordLength) +
-                      " characters");
-    return password;
+    return Secret(std::string(check.password));
 }
 
 std::string Cli::open(const std::string& file, const std::string& prompt)
@@ -381,7 +416,12 @@ std::string Cli::open(const std::string& file, const std::string& prompt)
     const Secret password = readSecret(prompt, "master password");
     // Before the read: a change made while it reads is then noticed too.
     opened_ = QX_KH::DiskStamp::of(path);
-    if (!kh_.load_KHFile(path, password.text()))
+    // Blanks at either end are no part of a master password, as in the main program;
+    // a file made by an earlier kh-cli may still have them in its password.
+    const std::string_view trimmed = QX_KH::trimMasterPassword(password.text());
+    const Secret usual{std::string(trimmed)};
+    if (!kh_.load_KHFile(path, usual.text()) &&
+        (trimmed.size() == password.text().size() || !kh_.load_KHFile(path, password.text())))
         throw failure("wrong master password, or " + file + " is not a Keyhold password file");
     return path;
 }
@@ -396,8 +436,13 @@ void Cli::checkUnchanged(const std::string& file) const
 void Cli::save(const std::string& file)
 {
     checkUnchanged(file);
-    if (!kh_.save_KHFile())
-        throw failure("cannot save " + file + "; the file is unchanged");
+    if (kh_.save_KHFile())
+        return;
+    // The store reloads the file after writing it: a store that is no longer loaded wrote
+    // the new file and could not read it back.
+    if (!kh_.isLoaded())
+        throw failure("the file " + file + " changed, but reading it back failed; check it with kh-cli ls");
+    throw failure("cannot save " + file + "; the file is unchanged");
 }
 
 void Cli::printLine(int32_t id, Accounts kind, const std::string& name, const std::string& description)
@@ -540,7 +585,7 @@ void Cli::add(const Arguments& args)
     for (const FieldInfo* field : changes.prompted)
         textOf(account, *field) = readSecret(std::string(field->label) + ": ", std::string(field->label)).text();
     if (changes.generateLength > 0)
-        account.Common.Credentials.SecretCode = kh_.get_RandomPassword(changes.generateLength);
+        account.Common.Credentials.SecretCode = randomPassword(kh_, changes.generateLength);
     storeAndSave(account, file, "Added");
 }
 
@@ -587,7 +632,7 @@ void Cli::edit(const Arguments& args)
     for (const FieldInfo* field : changes.prompted)
         textOf(account, *field) = readSecret(std::string(field->label) + ": ", std::string(field->label)).text();
     if (changes.generateLength > 0)
-        account.Common.Credentials.SecretCode = kh_.get_RandomPassword(changes.generateLength);
+        account.Common.Credentials.SecretCode = randomPassword(kh_, changes.generateLength);
     if (isBlank(account.Common.Credentials.AccountName))
         throw usageError("the account name is blank");
     storeAndSave(account, file, "Changed");
@@ -609,11 +654,23 @@ void Cli::remove(const Arguments& args)
 
 void Cli::exportCsv(const Arguments& args)
 {
-    args.allowOnly({});
-    args.expectPositionals(1, "export FILE");
+    args.allowOnly({"spreadsheet-safe"});
+    args.expectPositionals(1, "export FILE [--spreadsheet-safe]");
+    const bool spreadsheetSafe = args.has("spreadsheet-safe");
     open(args.positionals()[0]);
+    err_ << "kh-cli: warning: the CSV holds every secret in the clear; keep it out of shared folders and delete it "
+            "when done"
+         << (spreadsheetSafe ? "" : " (--spreadsheet-safe keeps spreadsheets from running texts as formulas)")
+         << '\n';
     out_ << Csv::formatRow(AccountCsv::header());
-    forEachAccount(kh_, [&](const Account& account) { out_ << Csv::formatRow(AccountCsv::toRow(account)); });
+    forEachAccount(kh_, [&](const Account& account) {
+        Csv::Row row = AccountCsv::toRow(account);
+        if (spreadsheetSafe) {
+            for (auto& field : row)
+                field = Csv::spreadsheetSafe(std::move(field));
+        }
+        out_ << Csv::formatRow(row);
+    });
 }
 
 void Cli::importCsv(const Arguments& args)
@@ -644,7 +701,8 @@ void Cli::importCsv(const Arguments& args)
                 continue;  // a blank line
             Account account;
             if (!reader.readRow(rows[i], account, error))
-                throw failure(csvFile + ", line " + std::to_string(rowLines[i]) + ": " + error);
+                throw failure(csvFile + ", line " + std::to_string(rowLines[i]) + ": " + error +
+                          "; nothing was imported");
             accounts.push_back(std::move(account));
             lines.push_back(rowLines[i]);
             Csv::Row().swap(rows[i]);
@@ -672,6 +730,10 @@ void Cli::generate(const Arguments& args)
     const int32_t size = length ? parseNumber(*length, 1, MaximumPasswordLength, "LENGTH") : 10;
     std::vector<std::string> passwords;
     kh_.get_TrainPasswords(many, size, passwords);
+    if (passwords.size() != static_cast<size_t>(many) ||
+        std::any_of(passwords.begin(), passwords.end(),
+                    [&](const std::string& password) { return password.size() != static_cast<size_t>(size); }))
+        throw failure("the system's random source failed");
     for (const auto& password : passwords)
         out_ << password << '\n';
 }

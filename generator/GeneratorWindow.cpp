@@ -6,7 +6,6 @@
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -289,9 +288,7 @@ void GeneratorWindow::generate()
     }
     if (m_toClipboard->isChecked()) {
         inform(QStringLiteral("Passwords available into the Windows' clipboard"));
-        QClipboard *clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setText(result);
+        m_clipboardWatch.put(result, true);
     }
     m_busy = false;
 }
@@ -306,6 +303,7 @@ void GeneratorWindow::closeEvent(QCloseEvent *event)
 {
     // A generation in progress sees this and stops at its next step.
     m_closing = true;
+    m_clipboardWatch.takeOff();
     event->accept();
 }
 

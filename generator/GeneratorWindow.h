@@ -1,5 +1,8 @@
 #pragma once
 
+#include <kh_common/ClipboardWatch.h>
+
+#include <QDateTime>
 #include <QWidget>
 
 #include <functional>
@@ -58,6 +61,9 @@ private:
 
     Keyhold::SharedForm &m_notices;
     PasswordSource m_source;
+    // A batch on the clipboard is marked secret and emptied away after a minute or when
+    // the window closes, unless something else was copied meanwhile.
+    Keyhold::ClipboardWatch m_clipboardWatch{[] { return QDateTime::currentDateTime(); }, {}};
     bool m_busy = false;
     bool m_closing = false;
 

@@ -221,13 +221,11 @@ void Main::copy_Selected(bool secretCode)
     }
     const QString name = fromStd(account.Common.Credentials.AccountName);
     if (!secretCode) {
-        put_OnClipboard(name, false);
+        clipboardWatch_.put(name, false);
         showPopUpMessage(translate(22) + name + translate(23), PopUpSecs, PopUpInformation);
         return;
     }
-    put_OnClipboard(fromStd(account.Common.Credentials.SecretCode), true);
-    watchDigest_ = fromStd(store_.get_MD5(account.Common.Credentials.SecretCode));
-    copyTime_ = platform_.now();
+    clipboardWatch_.put(fromStd(account.Common.Credentials.SecretCode), true);
     showPopUpMessage(translate(25) + name + translate(26), PopUpSecs, PopUpInformation);
 }
 
@@ -241,7 +239,7 @@ void Main::export_Accounts()
     QString lines;
     for (const QString &key : selected_Keys())
         lines += export_Line(store_.get_Account_ByID(get_SelectedID(key), toKind(get_SelectedKind(key))));
-    put_OnClipboard(lines, true);
+    clipboardWatch_.put(lines, true);
     showPopUpMessage(translate(2), PopUpSecs, PopUpInformation);
 }
 
@@ -252,7 +250,7 @@ void Main::generate_Password()
         showPopUpMessage(translate(585), PopUpSecs, PopUpWarning);
         return;
     }
-    put_OnClipboard(fromStd(password), true);
+    clipboardWatch_.put(fromStd(password), true);
 }
 
 void Main::generate_Train()
@@ -286,7 +284,7 @@ void Main::generate_Train()
     }
     progress.setValue(count);
     showPopUpMessage(translate(591), PopUpSecs, PopUpInformation);
-    put_OnClipboard(train, true);
+    clipboardWatch_.put(train, true);
 }
 
 void Main::jump_ToWebSite()

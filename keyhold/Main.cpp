@@ -79,7 +79,10 @@ constexpr KindMenuEntry KindMenu[] = {
 Main::Main(QX_KH::KH &store, QX_Language::Main &translator, IniAccess &ini, SharedForm &popups,
            Platform &platform, QWidget *parent)
     : QMainWindow(parent), store_(store), translator_(translator), ini_(ini), popups_(popups),
-      platform_(platform), languageFile_(default_LanguageFile()),
+      platform_(platform),
+      clipboardWatch_([this] { return platform_.now(); }, [this] { return translate(582); },
+                      [this](const QString &text) { return fromStd(store_.get_MD5(text.toStdString())); }),
+      languageFile_(default_LanguageFile()),
       endProgram_([] { QCoreApplication::exit(0); })
 {
     setObjectName(QStringLiteral("Main"));
@@ -91,6 +94,8 @@ Main::Main(QX_KH::KH &store, QX_Language::Main &translator, IniAccess &ini, Shar
     setFixedSize(px(10215), px(7800));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     update_caption();
+    connect(&clipboardWatch_, &ClipboardWatch::replaced, this,
+            [this] { showPopUpMessage(translate(800), PopUpSecs, PopUpWarning); });
 }
 
 Main::~Main() = default;
@@ -590,7 +595,8 @@ void Main::item_Click(const QModelIndex &index)
         + fromStd(account.Common.Credentials.AccountName);
     if (showPasswords_) {
         text += QStringLiteral(" Pwd:") + fromStd(account.Common.Credentials.SecretCode);
-        watchDigest_ = fromStd(store_.get_MD5(account.Common.Credentials.SecretCode));
+        // The shown secret may be copied by hand; a copied one still pending goes first.
+        clipboardWatch_.watchShown(fromStd(account.Common.Credentials.SecretCode));
     }
     panel2_->setText(text);
     update_SelectionMenus();

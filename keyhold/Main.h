@@ -4,6 +4,7 @@
 #include "RecentFiles.h"
 
 #include <editors/EditorHost.h>
+#include <kh_common/ClipboardWatch.h>
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -109,8 +110,8 @@ public:
     bool IsModified() const { return isModified_; }
     int CurrentKind() const { return currentKind_; }
     bool ShowPasswords() const { return showPasswords_; }
-    QString WatchDigest() const { return watchDigest_; }
-    QDateTime CopyTime() const { return copyTime_; }
+    QString WatchDigest() const { return clipboardWatch_.watchedDigest(); }
+    QDateTime CopyTime() const { return clipboardWatch_.putTime(); }
     qint16 InactiveCount() const { return inactiveCount_; }
     QStringList recentFiles() const { return recent_.entries(); }
     QString panelText(int panel) const;
@@ -189,8 +190,8 @@ protected:
     bool pendingNew_ = false;
     int currentKind_ = 0;
     bool showPasswords_ = false;
-    QString watchDigest_;
-    QDateTime copyTime_;
+    // Every secret put on the clipboard, marked and taken off again after a minute.
+    ClipboardWatch clipboardWatch_;
     qint16 inactiveCount_ = 0;
 
 private:

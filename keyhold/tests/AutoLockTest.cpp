@@ -9,10 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QMimeData>
 #include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace Keyhold::Testing {
 namespace {
@@ -283,6 +287,48 @@ TEST_F(ClipboardWatchFixture, ASecretCodeLeavesTheClipboardOnceAfterAMinute)
             EXPECT_EQ(popUpCount(800), warnings + 1);
         }
         // Nothing left armed for the next case.
+        clipboard()->setText(QStringLiteral("untouched"));
+    }
+}
+
+TEST_F(ClipboardWatchFixture, EverySecretPutOnTheClipboardIsMarkedAndLeavesAfterAMinute)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"copy password", [this] { main->copy_Password(); }},
+        {"export", [this] { main->export_Accounts(); }},
+        {"generated password", [this] { main->generate_Password(); }},
+        {"train",
+         [this] {
+             platform.expectInput(T(587), QStringLiteral("3")).expectInput(T(589), QStringLiteral("12"));
+             main->generate_Train();
+         }},
+        // The clicked account's secret code differs from the pending one.
+        {"generated password, then an item clicked with passwords shown",
+         [this] {
+             main->generate_Password();
+             auto *panel = main->findChildren<QLabel *>(QStringLiteral("StatusBar_KH_Panels")).at(1);
+             if (!main->ShowPasswords())
+                 QTest::mouseDClick(panel, Qt::LeftButton);
+             emit main->accountList().clicked(main->accountModel().index(0, 0));
+             QTest::mouseDClick(panel, Qt::LeftButton);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        movePointer();
+        c.command();
+        platform.verifyAndClear();
+        ASSERT_NE(clipboard()->text(), QStringLiteral("untouched"));
+        const QMimeData *data = clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->data(QStringLiteral("x-kde-passwordManagerHint")), "secret");
+        for (int second = 0; second < 61; ++second)
+            movePointer();
+        EXPECT_EQ(clipboard()->text(), T(582));
         clipboard()->setText(QStringLiteral("untouched"));
     }
 }

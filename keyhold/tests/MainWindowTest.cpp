@@ -99,6 +99,16 @@ TEST_F(MainFixture, WrongThenRightPasswordOpensTheFile)
     platform.verifyAndClear();
 }
 
+TEST_F(MainFixture, AFileWhosePasswordHasOuterBlanksStillOpens)
+{
+    // Earlier versions of kh-cli kept the blanks.
+    const QString path = makePasswordFile(folder.path(), QStringLiteral("blanks.kh"), " padded one ", {});
+    start();
+    main->ask_MasterPassword(path);
+    typePassword(QStringLiteral(" padded one "));
+    EXPECT_TRUE(store.isLoaded());
+}
+
 TEST_F(MainFixture, CaptionShowsFileAndModifiedMark)
 {
     start();
@@ -168,7 +178,49 @@ TEST_F(NewFileFixture, DoubleEntryCreatesTheFile)
     EXPECT_TRUE(check.load_KHFile(path.toStdString(), "abcde"));
 }
 
-TEST_F(NewFileFixture, GeneratorFillsAtMostTwentyFiveCharacters)
+TEST_F(NewFileFixture, NewPasswordsFollowTheOneRuleForMasterPasswords)
+{
+    start();
+    const QString path = folder.path() + QStringLiteral("/rule.kh");
+    platform.expectSaveFile(path);
+    action("menu_new")->trigger();
+    ASSERT_NE(main->inputPassword(), nullptr);
+    struct Case {
+        const char *what;
+        QString typed;
+        int refusal; // 0 when the text is taken as a first entry
+    };
+    const Case cases[] = {
+        {"blanks", QStringLiteral(" \t\u3000 "), 809},
+        {"4 characters", QStringLiteral("abcd"), 80},
+        {"4 characters inside blanks", QStringLiteral("  abcd  "), 80},
+        {"5 characters", QStringLiteral("abcde"), 0},
+        {"128 characters", QString(128, u'p'), 0},
+        {"128 characters inside blanks", QStringLiteral("  ") + QString(128, u'p') + QStringLiteral("  "), 0},
+        {"129 characters", QString(129, u'p'), 950},
+        {"128 characters outside the BMP", QString::fromUtf8(QByteArray("\xF0\x9F\x94\x91").repeated(128)), 0},
+        {"129 characters outside the BMP", QString::fromUtf8(QByteArray("\xF0\x9F\x94\x91").repeated(129)), 950},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype notices = popUpTexts(popups).count(T(81));
+        if (c.refusal != 0) {
+            platform.expectError(T(c.refusal));
+            typePassword(c.typed);
+            EXPECT_EQ(popUpTexts(popups).count(T(81)), notices);
+        } else {
+            typePassword(c.typed);
+            EXPECT_EQ(popUpTexts(popups).count(T(81)), notices + 1);
+            // A second entry that differs starts over.
+            platform.expectError(T(82));
+            typePassword(QStringLiteral("something else"));
+        }
+        platform.verifyAndClear();
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(NewFileFixture, GeneratorFillsTheChosenLength)
 {
     start();
     platform.expectSaveFile(folder.path() + QStringLiteral("/gen.kh"));
@@ -177,11 +229,13 @@ TEST_F(NewFileFixture, GeneratorFillsAtMostTwentyFiveCharacters)
     auto *box = main->inputPassword()->findChild<QLineEdit *>(QStringLiteral("Text_LogIn"));
     QMenu *lengths = button("Command_GeneneratePassword")->menu();
     ASSERT_EQ(lengths->actions().size(), 6);
+    lengths->actions().at(5)->trigger(); // 100 characters
+    EXPECT_EQ(box->text().size(), 100);
     lengths->actions().at(4)->trigger(); // 50 characters
-    EXPECT_EQ(box->text().size(), 25);
+    EXPECT_EQ(box->text().size(), 50);
     auto *meter = main->inputPassword()->findChild<QProgressBar *>(QStringLiteral("ARProgressBar_password"));
     EXPECT_EQ(meter->value(), 100);
-    EXPECT_EQ(box->toolTip(), T(775) + "200" + T(776) + "128" + T(777));
+    EXPECT_EQ(box->toolTip(), T(775) + "400" + T(776) + "128" + T(777));
     QTest::mouseClick(button("Command_GeneneratePassword"), Qt::LeftButton);
     EXPECT_EQ(box->text().size(), 10);
 }
