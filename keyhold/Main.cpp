@@ -74,6 +74,25 @@ constexpr KindMenuEntry KindMenu[] = {
     {"menu_new_website", "Web site", 0},
 };
 
+// The Languages menu entry for a language: its accelerator on the first letter that no
+// earlier entry has taken, so that English and Español do not share one.
+QString languageCaption(const QString &name, QString &taken)
+{
+    QString caption;
+    bool placed = false;
+    for (const QChar c : name) {
+        if (!placed && c.isLetterOrNumber() && !taken.contains(c.toLower())) {
+            taken.append(c.toLower());
+            caption.append(u'&');
+            placed = true;
+        }
+        caption.append(c);
+        if (c == u'&')
+            caption.append(u'&');
+    }
+    return caption;
+}
+
 } // namespace
 
 Main::Main(QX_KH::KH &store, QX_Language::Main &translator, IniAccess &ini, SharedForm &popups,
@@ -885,7 +904,8 @@ void Main::build_LanguagesMenu()
     QAction *first = languageActions_.front();
     while (languageActions_.size() > 1)
         delete languageActions_.takeLast();
-    first->setText(u'&' + defaultLanguage);
+    QString taken;
+    first->setText(languageCaption(defaultLanguage, taken));
     first->setData(defaultLanguage);
     first->setChecked(false);
     // Without a language file there is no language to offer.
@@ -900,7 +920,7 @@ void Main::build_LanguagesMenu()
         ++found;
         if (name == defaultLanguage)
             continue;
-        auto *entry = new QAction(u'&' + name, this);
+        auto *entry = new QAction(languageCaption(name, taken), this);
         entry->setObjectName(QStringLiteral("menu_qx_languages"));
         entry->setProperty("index", static_cast<int>(languageActions_.size()));
         entry->setCheckable(true);

@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QSettings>
 #include <QTest>
@@ -497,7 +499,7 @@ TEST_F(MainFixture, SwitchingTheLanguageChangesEveryCaptionAtOnce)
 {
     start();
     const QList<QAction *> languages = main->findChildren<QAction *>(QStringLiteral("menu_qx_languages"));
-    ASSERT_EQ(languages.size(), 3);
+    ASSERT_EQ(languages.size(), translator.get_NumberOfLanguages());
     EXPECT_EQ(languages[0]->text(), QStringLiteral("&English"));
     EXPECT_TRUE(languages[0]->isChecked());
     QAction *italiano = nullptr;
@@ -520,6 +522,33 @@ TEST_F(MainFixture, SwitchingTheLanguageChangesEveryCaptionAtOnce)
     second.setLanguageFile(QStringLiteral(KEYHOLD_LANGUAGE_FILE));
     second.Form_Load();
     EXPECT_EQ(second.findChild<QAction *>(QStringLiteral("menu_open"))->text(), QStringLiteral("Apri file di password"));
+}
+
+TEST_F(MainFixture, NoTwoEntriesOfAMenuShareAnAcceleratorInAnyLanguage)
+{
+    start();
+    const QList<QAction *> languages = main->findChildren<QAction *>(QStringLiteral("menu_qx_languages"));
+    ASSERT_EQ(languages.size(), translator.get_NumberOfLanguages());
+    for (QAction *language : languages) {
+        language->trigger();
+        // The menu bar's titles, then every menu: its submenus, the list's context menu and the
+        // Languages menu among them.
+        QList<QWidget *> menus{main->menuBar()};
+        for (QMenu *menu : main->findChildren<QMenu *>())
+            menus.append(menu);
+        for (const QWidget *menu : std::as_const(menus)) {
+            QMap<QKeySequence, QString> taken;
+            for (const QAction *entry : menu->actions()) {
+                const QKeySequence key = QKeySequence::mnemonic(entry->text());
+                if (key.isEmpty())
+                    continue;
+                EXPECT_FALSE(taken.contains(key))
+                    << language->data().toString().toStdString() << ", " << menu->objectName().toStdString() << ": '"
+                    << entry->text().toStdString() << "' and '" << taken.value(key).toStdString() << "'";
+                taken.insert(key, entry->text());
+            }
+        }
+    }
 }
 
 } // namespace
