@@ -4,6 +4,7 @@
 #include "Identity.h"
 #include "IniAccess.h"
 #include "InputPassword.h"
+#include "KindBar.h"
 #include "ListViewHandling.h"
 #include "MainShared.h"
 #include "cmnDlg.h"
@@ -18,6 +19,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QTreeView>
+
+#include <functional>
 
 namespace Keyhold {
 
@@ -40,9 +43,24 @@ void Main::UpdateMenus()
 {
     const bool loaded = store_.isLoaded();
     action("menu_save")->setEnabled(loaded);
+    action("menu_close")->setEnabled(loaded);
     managerMenu_->menuAction()->setEnabled(loaded);
     managerMenu_->setEnabled(loaded);
     hiddenMenu_->setEnabled(loaded);
+    // A disabled menu still lets its entries' shortcuts through: each entry goes off too.
+    const std::function<void(QMenu *)> setEntries = [&](QMenu *menu) {
+        for (QAction *entry : menu->actions()) {
+            if (entry->menu())
+                setEntries(entry->menu());
+            else if (!entry->isSeparator())
+                entry->setEnabled(loaded);
+        }
+    };
+    setEntries(managerMenu_);
+    setEntries(hiddenMenu_);
+    kindBar_->setFileOpen(loaded);
+    // The entries that need a selection, and the jump entries, follow the list.
+    update_SelectionMenus();
 }
 
 QString Main::proposed_FileName(const QDate &date)
@@ -66,14 +84,18 @@ void Main::menu_new_Click()
     }
     if (dialog.APIReturn != 1)
         return;
-    const QString file = dialog.FileName;
+    QString file = dialog.FileName;
+    // A name typed without an extension gets ours, so that the Open dialog shows the file.
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".kh");
     if (QFileInfo::exists(file)) {
         Funzioni::set_LastFolder(file);
         if (!platform_.askYesNo(this, translate(883), translate(884))) {
             showPopUpMessage(QStringLiteral("New Keyhold file aborted by user"), 10, PopUpInformation);
             return;
         }
-        store_.deleteKHFile(file.toStdString());
+        // The old file stays until the new one has been written over it: the store writes
+        // a temporary file beside it and renames it, so a cancelled or failed create keeps it.
     }
     if (store_.isLoaded() && !close_File())
         return;
@@ -144,6 +166,7 @@ bool Main::close_File()
     isModified_ = false;
     update_caption();
     show_NoFile();
+    UpdateMenus();
     return true;
 }
 
@@ -168,14 +191,22 @@ bool Main::save_IfModified(bool Silent)
     return save_File();
 }
 
+bool Main::write_File()
+{
+    if (!store_.save_KHFile())
+        return false;
+    follow_Renumbering();
+    return true;
+}
+
 bool Main::save_File()
 {
-    if (store_.save_KHFile()) {
+    if (write_File()) {
         set_Modified(false);
         return true;
     }
     // The changes are still unsaved: keep the mark so that closing asks again.
-    platform_.showError(this, translate(10900), translate(83));
+    platform_.showError(this, translate(10900), translate(970));
     if (!store_.isLoaded()) {
         UpdateBar();
         model_->clear();
@@ -232,6 +263,14 @@ void Main::add_LastUsed(const QString &NewItem)
 
 void Main::recent_Click(const QString &path)
 {
+    // Said before anything closes: the open file stays when there is nothing to open.
+    if (!QFileInfo(path).isFile()) {
+        if (platform_.askYesNo(this, translate(971) + QStringLiteral("\n\n") + path, translate(972))) {
+            recent_.remove(path);
+            build_RecentMenu();
+        }
+        return;
+    }
     if (!close_File())
         return;
     ask_MasterPassword(path);

@@ -265,6 +265,10 @@ void Main::build_Layout()
         show_Account(get_SelectedID(key), get_SelectedKind(key), false);
     });
     listView_->viewport()->installEventFilter(this);
+    listView_->installEventFilter(this);
+    // Keyboard moves, refills and clicks alike: the jump entries follow the selection.
+    connect(listView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { update_SelectionMenus(); });
     stack->addWidget(listView_, 0, 0);
     row->addWidget(listPlace, 1);
     setCentralWidget(central);
@@ -453,6 +457,7 @@ void Main::refresh_IndexedTexts()
 {
     const bool loaded = store_.isLoaded();
     kindBar_->build_KindBar([this](int index) { return translate(index); });
+    kindBar_->setFileOpen(loaded);
     if (loaded)
         UpdateBar();
     for (int column = 0; column < model_->columnCount(); ++column) {

@@ -1,6 +1,7 @@
 #include "Main.h"
 
 #include "Funzioni.h"
+#include <editors/AccountEditors.h>
 #include "KindBar.h"
 #include "ListViewHandling.h"
 #include "MainShared.h"
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTreeView>
 
@@ -25,19 +27,97 @@ void Main::ListAccounts(int LimitedTo)
 {
     currentKind_ = LimitedTo;
     Funzioni::set_LastType(LimitedTo);
-    std::vector<QX_KH::Account> accounts;
-    store_.get_Accounts(accounts, toKind(LimitedTo));
+    listed_ = {ListedView::Kind, LimitedTo, {}};
+    std::vector<QX_KH::AccountSummary> accounts;
+    store_.get_AccountSummaries(accounts, toKind(LimitedTo));
     Populate_ListView(*listView_, accounts);
 }
 
 void Main::RefreshInfo()
 {
-    std::vector<QX_KH::Account> accounts;
-    store_.get_Accounts(accounts, toKind(AllKinds));
+    listed_ = {ListedView::All, AllKinds, {}};
+    std::vector<QX_KH::AccountSummary> accounts;
+    store_.get_AccountSummaries(accounts, toKind(AllKinds));
     Populate_ListView(*listView_, accounts);
 }
 
-void Main::Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::Account> &Accounts)
+void Main::refill_List()
+{
+    std::vector<QX_KH::AccountSummary> accounts;
+    switch (listed_.view) {
+    case ListedView::Kind:
+        store_.get_AccountSummaries(accounts, toKind(listed_.kind));
+        break;
+    case ListedView::All:
+        store_.get_AccountSummaries(accounts, toKind(AllKinds));
+        break;
+    case ListedView::Found:
+        store_.find_AccountSummaries(listed_.searched.toStdString(), accounts);
+        break;
+    }
+    Populate_ListView(*listView_, accounts);
+}
+
+void Main::follow_Renumbering()
+{
+    const auto newID = [this](int32_t id) { return store_.get_RenumberedID(id); };
+    const auto newKey = [&](const QString &key) -> QString {
+        const int id = newID(get_SelectedID(key));
+        return id > 0 ? QStringLiteral("ID:%1:%2").arg(id).arg(get_SelectedKind(key)) : QString();
+    };
+    if (editors_)
+        editors_->follow_Renumbering(newID);
+    const QString current = newKey(selected_Key());
+    QStringList selected;
+    for (const QString &key : selected_Keys()) {
+        const QString renumbered = newKey(key);
+        if (!renumbered.isEmpty())
+            selected.append(renumbered);
+    }
+    const int sortColumn = sortedColumn();
+    const int order = sortColumn >= 0 ? model_->sortOrder(sortColumn) : 0;
+    refill_List();
+    if (sortColumn >= 0) {
+        model_->sortByColumn(sortColumn, order);
+        listView_->header()->setSortIndicatorShown(true);
+    }
+    select_Keys(selected, current);
+}
+
+int Main::sortedColumn() const
+{
+    for (int column = 0; column < model_->columnCount(); ++column) {
+        if (model_->sortOrder(column) != 0)
+            return column;
+    }
+    return -1;
+}
+
+void Main::select_Keys(const QStringList &keys, const QString &current)
+{
+    if (keys.isEmpty())
+        return;
+    QItemSelectionModel *selection = listView_->selectionModel();
+    QItemSelection rows;
+    QModelIndex currentIndex;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        const QString &key = model_->row(row).key;
+        if (!keys.contains(key))
+            continue;
+        const QModelIndex index = model_->index(row, 0);
+        rows.select(index, index);
+        if (key == current || !currentIndex.isValid())
+            currentIndex = index;
+    }
+    if (!currentIndex.isValid())
+        return;
+    selection->setCurrentIndex(currentIndex, QItemSelectionModel::NoUpdate);
+    selection->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    listView_->scrollTo(currentIndex);
+    update_SelectionMenus();
+}
+
+void Main::Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::AccountSummary> &Accounts)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const auto n = static_cast<qint64>(Accounts.size());
@@ -53,6 +133,9 @@ void Main::Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::Acc
         panel1_->setText(translate(719) + QString::number(n) + translate(720) + QString::number(total) + translate(721));
     if (n == 0 || !model) {
         MyListView.setVisible(false);
+        // Nothing is selected any more: the jump entries and the commands follow.
+        if (&MyListView == listView_)
+            update_SelectionMenus();
         QApplication::restoreOverrideCursor();
         return;
     }
@@ -61,13 +144,13 @@ void Main::Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::Acc
     std::map<int, QString> kindNames;
     std::vector<ListRow> rows;
     rows.reserve(Accounts.size());
-    for (const QX_KH::Account &account : Accounts) {
+    for (const QX_KH::AccountSummary &account : Accounts) {
         const int kind = static_cast<int>(account.Type);
         auto name = kindNames.find(kind);
         if (name == kindNames.end())
             name = kindNames.emplace(kind, fromStd(store_.get_Description(account.Type))).first;
-        rows.push_back({QStringLiteral("ID:%1:%2").arg(account.Common.ID).arg(kind), name->second,
-                        fromStd(account.Common.Description), fromStd(account.Common.Credentials.AccountName)});
+        rows.push_back({QStringLiteral("ID:%1:%2").arg(account.ID).arg(kind), name->second,
+                        fromStd(account.Description), fromStd(account.AccountName)});
     }
     model->setRows(std::move(rows));
     MyListView.header()->setSortIndicatorShown(false);
@@ -163,7 +246,8 @@ void Main::select_FirstItem()
 void Main::update_SelectionMenus()
 {
     QString address;
-    const int id = get_SelectedID();
+    const bool loaded = store_.isLoaded();
+    const int id = loaded ? get_SelectedID() : 0;
     if (id > 0)
         address = fromStd(store_.get_URL_ByID(id, toKind(get_SelectedKind())));
     QAction *jump = action("menu_visit_website");
@@ -178,7 +262,7 @@ void Main::update_SelectionMenus()
     jump->setData(hasAddress ? address : QString());
     jumpMain->setData(hasAddress ? address : QString());
 
-    const bool hasItems = model_->rowCount() > 0;
+    const bool hasItems = loaded && model_->rowCount() > 0;
     for (const char *name : {"menu_copy_account", "menu_copy_account_main", "menu_copy_password",
                              "menu_copy_password_main", "menu_edit_account", "menu_edit_hidden_account",
                              "menu_delete_account", "menu_delete_hidden_account", "menu_duplicate_account",
@@ -244,7 +328,13 @@ void Main::kindBar_Click(const QString &key)
 
 bool Main::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == listView_->viewport()) {
+    if (watched == listView_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && store_.isLoaded()) {
+            edit_Account();
+            return true;
+        }
+    } else if (watched == listView_->viewport()) {
         if (event->type() == QEvent::MouseButtonPress && !store_.isLoaded()) {
             showPopUpMessage(QString::fromLatin1(NoFileOpen), 10, PopUpInformation);
         } else if (event->type() == QEvent::MouseButtonRelease && store_.isLoaded()) {
