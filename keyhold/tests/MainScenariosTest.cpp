@@ -105,6 +105,11 @@ struct AfterSave {
     const char *clipboard;
 };
 
+void PrintTo(const AfterSave &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
 class AccountsAfterASave : public ScenarioFixture, public ::testing::WithParamInterface<AfterSave> {};
 
 TEST_P(AccountsAfterASave, CommandsActOnTheAccountShown)
@@ -162,17 +167,18 @@ const AfterSave AfterSaveRows[] = {
      "untouched"},
     {"SelectionFollowsInASortedSearch",
      [](ScenarioFixture &f) {
+         f.deleteNamed({"C"});
          f.main->Find_Account(QStringLiteral("site"));
          f.main->accountList().header()->sectionClicked(1);
          f.main->accountList().header()->sectionClicked(1);
          f.selectNamed({"D"});
          f.save();
          EXPECT_EQ(f.main->accountModel().row(0).accountName, "E") << "still sorted descending";
-         EXPECT_EQ(f.main->accountModel().rowCount(), 4) << "still the search's matches";
+         EXPECT_EQ(f.main->accountModel().rowCount(), 3) << "still the search's matches";
          f.platform.expectQuestion(f.T(816) + "Site D/D?", true);
          f.main->delete_Accounts();
      },
-     {"A", "C", "E"},
+     {"A", "E"},
      "untouched"},
 };
 
@@ -184,6 +190,11 @@ struct NoFile {
     const char *name;
     std::function<void(ScenarioFixture &)> lose;
 };
+
+void PrintTo(const NoFile &row, std::ostream *out)
+{
+    *out << row.name;
+}
 
 class WithoutAFile : public ScenarioFixture, public ::testing::WithParamInterface<NoFile> {};
 
