@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QSet>
 #include <QTreeView>
 
 #include <map>
@@ -98,17 +99,29 @@ void Main::select_Keys(const QStringList &keys, const QString &current)
     if (keys.isEmpty())
         return;
     QItemSelectionModel *selection = listView_->selectionModel();
+    // A whole list may be selected: one lookup per row, and runs of rows as one range.
+    const QSet<QString> wanted(keys.begin(), keys.end());
     QItemSelection rows;
     QModelIndex currentIndex;
+    int runStart = -1;
+    const auto endRun = [&](int end) {
+        if (runStart >= 0)
+            rows.select(model_->index(runStart, 0), model_->index(end, 0));
+        runStart = -1;
+    };
     for (int row = 0; row < model_->rowCount(); ++row) {
         const QString &key = model_->row(row).key;
-        if (!keys.contains(key))
+        if (!wanted.contains(key)) {
+            endRun(row - 1);
             continue;
+        }
         const QModelIndex index = model_->index(row, 0);
-        rows.select(index, index);
+        if (runStart < 0)
+            runStart = row;
         if (key == current || !currentIndex.isValid())
             currentIndex = index;
     }
+    endRun(model_->rowCount() - 1);
     if (!currentIndex.isValid())
         return;
     selection->setCurrentIndex(currentIndex, QItemSelectionModel::NoUpdate);

@@ -129,6 +129,17 @@ const AfterSave AfterSaveRows[] = {
      [](ScenarioFixture &f) { f.deleteNamed({"C", "D"}); },
      {"A", "E"},
      "untouched"},
+    {"SelectionOfSeveralFollows",
+     [](ScenarioFixture &f) {
+         f.deleteNamed({"A"});
+         f.selectNamed({"C", "E"});
+         f.save();
+         EXPECT_EQ(f.main->count_Selected(), 2);
+         f.platform.expectQuestion(f.T(818) + "2", true);
+         f.main->delete_Accounts();
+     },
+     {"D"},
+     "untouched"},
     {"CopyPassword",
      [](ScenarioFixture &f) {
          f.selectNamed({"C"});
