@@ -171,25 +171,24 @@ void Main::Find_Account(const QString &KeyToSearch)
         RefreshInfo();
         return;
     }
-    std::vector<QX_KH::Account> found;
-    if (store_.find_Accounts(KeyToSearch.toStdString(), found) == 0) {
-        model_->clear();
-        showPopUpMessage(translate(1), PopUpSecs, PopUpInformation);
-        return;
-    }
+    listed_ = {ListedView::Found, AllKinds, KeyToSearch};
+    std::vector<QX_KH::AccountSummary> found;
+    store_.find_AccountSummaries(KeyToSearch.toStdString(), found);
+    // An empty list still says what it shows: 0 of the file's accounts.
     Populate_ListView(*listView_, found);
+    if (found.empty())
+        showPopUpMessage(translate(1), PopUpSecs, PopUpInformation);
 }
 
 void Main::show_All()
 {
     WaitCursor wait;
-    std::vector<QX_KH::Account> accounts;
-    if (store_.get_Accounts(accounts, toKind(AllKinds)) == 0) {
-        model_->clear();
-        showPopUpMessage(translate(27), PopUpSecs, PopUpInformation);
-        return;
-    }
+    listed_ = {ListedView::All, AllKinds, {}};
+    std::vector<QX_KH::AccountSummary> accounts;
+    store_.get_AccountSummaries(accounts, toKind(AllKinds));
     Populate_ListView(*listView_, accounts);
+    if (accounts.empty())
+        showPopUpMessage(translate(27), PopUpSecs, PopUpInformation);
 }
 
 void Main::copy_AccountName()

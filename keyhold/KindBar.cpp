@@ -142,4 +142,16 @@ QTreeWidgetItem *KindBar::itemByKey(const QString &key) const
     return nullptr;
 }
 
+void KindBar::setFileOpen(bool open)
+{
+    for (int g = 0; g < topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i) {
+            QTreeWidgetItem *item = group->child(i);
+            const bool enabled = open || item->data(0, KeyRole).toString() == u"Exit";
+            item->setFlags(enabled ? Qt::ItemIsEnabled : Qt::NoItemFlags);
+        }
+    }
+}
+
 } // namespace Keyhold

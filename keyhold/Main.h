@@ -23,6 +23,7 @@ class QTreeView;
 namespace QX_KH {
 class KH;
 struct Account;
+struct AccountSummary;
 }
 namespace QX_Language {
 class Main;
@@ -80,7 +81,7 @@ public:
 
     // The account list.
     void RefreshInfo();
-    void Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::Account> &Accounts);
+    void Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::AccountSummary> &Accounts);
 
     // The open file, the caption and the menus.
     void update_caption();
@@ -93,6 +94,10 @@ public:
     // Saves a modified file, asking first unless Silent; false when a wanted save failed.
     bool save_IfModified(bool Silent);
     bool save_File();
+    // After a save renumbered the accounts: the list is refilled as it was (kind, all or
+    // search, and its sort), and the selection and the open editors follow to the new IDs,
+    // so that the next command acts on the account the user sees. Every save goes here.
+    void follow_Renumbering();
     void build_RecentMenu();
     void quit_Program();
     // The automatic lock after three idle periods: saves a modified file without a
@@ -180,6 +185,23 @@ protected:
     // Copies the selected account's name or, with secretCode, its secret code.
     void copy_Selected(bool secretCode);
     QAction *action(const char *name) const;
+    // Lists again what the list showed last: a kind, every account, or a search's matches.
+    void refill_List();
+    // Selects the rows with these keys; current becomes the current row when listed.
+    void select_Keys(const QStringList &keys, const QString &current);
+    // The column the list is sorted by, -1 for none.
+    int sortedColumn() const;
+    // Writes the file; every save of the program goes through here. False when it failed.
+    bool write_File();
+
+    // What the list shows, so that a refill after a save shows the same.
+    enum class ListedView { Kind, All, Found };
+    struct Listed {
+        ListedView view = ListedView::Kind;
+        int kind = 0;
+        QString searched;
+    };
+    Listed listed_;
 
     QX_KH::KH &store_;
     QX_Language::Main &translator_;

@@ -598,4 +598,14 @@ bool AccountEditor::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+int32_t AccountEditor::heldID() const
+{
+    return idOf(boxText(IdBox));
+}
+
+void AccountEditor::setHeldID(int32_t id)
+{
+    setBoxText(IdBox, id > 0 ? QString::number(id) : QString());
+}
+
 } // namespace Keyhold

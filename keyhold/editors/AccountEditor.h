@@ -45,6 +45,11 @@ public:
 
     bool IsChanged() const { return m_changed; }
 
+    // The ID of the stored account that Save replaces; 0 while the editor adds a new one.
+    int32_t heldID() const;
+    // Points the editor at another stored account ID (0: a new one), keeping the typing.
+    void setHeldID(int32_t id);
+
     // The box Texts(index), a line edit or a plain text edit; nullptr when there is none.
     QWidget *textBox(int index) const;
     QString boxText(int index) const;

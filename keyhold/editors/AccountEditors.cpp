@@ -75,4 +75,12 @@ void AccountEditors::closeAllUnattended()
     }
 }
 
+void AccountEditors::follow_Renumbering(const std::function<int32_t(int32_t)> &newID)
+{
+    for (auto &editor : m_editors) {
+        if (editor && editor->heldID() > 0)
+            editor->setHeldID(newID(editor->heldID()));
+    }
+}
+
 } // namespace Keyhold

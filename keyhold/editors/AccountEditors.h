@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 namespace Keyhold {
 
@@ -34,6 +35,10 @@ public:
     void closeAll();
     // Closes every open editor without a question: what can be stored is stored first.
     void closeAllUnattended();
+    // After a save renumbered the accounts: each open editor that edits a stored account
+    // takes its new ID (newID(old)); one whose account is gone (0) keeps the typing and
+    // stores it as a new account.
+    void follow_Renumbering(const std::function<int32_t(int32_t)> &newID);
 
 private:
     EditorHost &m_host;

@@ -273,7 +273,7 @@ TEST_F(NewFileFixture, AnExistingFileIsKeptWhenTheUserSaysNo)
 
     platform.expectSaveFile(path).expectQuestion(T(883), true);
     action("menu_new")->trigger();
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(path)) << "replaced only once the new file is written";
     ASSERT_NE(main->inputPassword(), nullptr);
     EXPECT_TRUE(main->inputPassword()->isNewFile());
     platform.verifyAndClear();

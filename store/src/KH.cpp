@@ -4,6 +4,10 @@
 #include "State.h"
 #include "crypto/HashEngine.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <utility>
+
 #include <botan/mem_ops.h>
 #include <botan/system_rng.h>
 
@@ -274,10 +278,26 @@ bool KH::save_KHFile()
     } catch (...) {
         return false;
     }
+    // The reload numbers the accounts 1 to n in stored order; the caller's IDs follow.
+    std::vector<std::pair<int32_t, int32_t>> renumbered;
+    renumbered.reserve(d_->image.accounts.size());
+    for (const auto& account : d_->image.accounts)
+        renumbered.emplace_back(account.ID, static_cast<int32_t>(renumbered.size() + 1));
+    std::sort(renumbered.begin(), renumbered.end());
     std::string password = get_MasterPassword();
     const ScrubOnExit scrub{password};
     const std::string fileName = d_->image.fileName;
-    return load_KHFile(fileName, password);
+    if (!load_KHFile(fileName, password))
+        return false;
+    d_->renumbered = std::move(renumbered);
+    return true;
+}
+
+int32_t KH::get_RenumberedID(int32_t OldID) const
+{
+    const auto& pairs = d_->renumbered;
+    const auto found = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(OldID, INT32_MIN));
+    return found != pairs.end() && found->first == OldID ? found->second : 0;
 }
 
 bool KH::create_KHFile(const std::string& FileName, const std::string& Password)
@@ -306,6 +326,7 @@ bool KH::create_KHFile(const std::string& FileName, const std::string& Password)
 void KH::close_KHFile()
 {
     d_->image = Image{};
+    d_->renumbered.clear();
 }
 
 void KH::deleteKHFile(const std::string& KHFileName)

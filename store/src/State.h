@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace QX_KH::detail {
 
@@ -28,6 +30,9 @@ struct State {
     crypto::TextCodec codec;
 
     std::string keptMasterPassword;  // enciphered under the internal key
+
+    // (old ID, new ID) of the last save, sorted by the old ID; empty after any other load.
+    std::vector<std::pair<int32_t, int32_t>> renumbered;
 
     Botan::secure_vector<uint8_t> plainBuffer;
     Botan::secure_vector<uint8_t> cipherBuffer;

@@ -239,6 +239,12 @@ TEST_F(AccountOps, SearchIgnoresCaseAndListsEachAccountOnce)
         std::vector<Account> list(2);
         EXPECT_EQ(kh.find_Accounts(c.key, list), static_cast<int32_t>(c.found.size())) << c.key;
         EXPECT_EQ(names(list), c.found) << c.key;
+        std::vector<QX_KH::AccountSummary> summaries(3);
+        EXPECT_EQ(kh.find_AccountSummaries(c.key, summaries), static_cast<int32_t>(c.found.size())) << c.key;
+        std::vector<std::string> summaryNames;
+        for (const auto& summary : summaries)
+            summaryNames.push_back(summary.AccountName);
+        EXPECT_EQ(summaryNames, c.found) << c.key << ": the summaries search matches as the full one";
     }
 
     std::vector<Account> kept(2);
@@ -288,6 +294,10 @@ TEST_F(AccountOps, SearchGoesThroughManyAccountsReadFromTheFile)
         EXPECT_EQ(list.front().Common.Credentials.AccountName, c.first) << c.key;
         EXPECT_EQ(list.back().Common.Credentials.AccountName, c.last) << c.key;
         EXPECT_EQ(list.back().Common.Credentials.SecretCode, "secret") << "a match is a whole copy";
+        std::vector<QX_KH::AccountSummary> summaries;
+        ASSERT_EQ(kh.find_AccountSummaries(c.key, summaries), static_cast<int32_t>(c.count)) << c.key;
+        EXPECT_EQ(summaries.back().ID, list.back().Common.ID) << c.key;
+        EXPECT_EQ(summaries.back().Description, list.back().Common.Description) << c.key;
     }
 }
 
@@ -326,6 +336,40 @@ TEST_F(AccountOps, AccountsSurviveASave)
     EXPECT_EQ(back.Common.Modified, 3.5);
 }
 
+// A save renumbers the accounts 1 to n in stored order; the report lets a caller's IDs
+// follow: deleted and unknown IDs give 0, and so does every ID once another load came.
+TEST_F(AccountOps, SaveReportsHowItRenumbered)
+{
+    for (const char* name : {"A", "B", "C", "D", "E"})
+        add(Accounts::WebSite, name);
+    kh.delete_Account(2, Accounts::WebSite);
+    kh.delete_Account(4, Accounts::WebSite);
+    const int32_t f = add(Accounts::Bank, "F");
+    ASSERT_EQ(f, 6);
+    EXPECT_EQ(kh.get_RenumberedID(1), 0) << "no save yet";
+    ASSERT_TRUE(kh.save_KHFile());
+
+    const struct {
+        int32_t before;
+        int32_t after;
+        const char* name;
+    } cases[] = {{1, 1, "A"}, {2, 0, ""}, {3, 2, "C"}, {4, 0, ""}, {5, 3, "E"}, {6, 4, "F"}, {7, 0, ""}, {0, 0, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(kh.get_RenumberedID(c.before), c.after) << c.before;
+        if (c.after != 0) {
+            EXPECT_EQ(kh.get_Account_ByID(c.after, Accounts::nd).Common.Credentials.AccountName, c.name);
+        }
+    }
+
+    ASSERT_TRUE(kh.save_KHFile());
+    EXPECT_EQ(kh.get_RenumberedID(3), 3) << "a second save keeps the numbers";
+    ASSERT_TRUE(kh.load_KHFile(dir.file("vault.kh"), Password));
+    EXPECT_EQ(kh.get_RenumberedID(3), 0) << "a plain load reports nothing";
+    ASSERT_TRUE(kh.save_KHFile());
+    kh.close_KHFile();
+    EXPECT_EQ(kh.get_RenumberedID(1), 0);
+}
+
 TEST(AccountOpsUnloaded, NeutralResultsWithoutAFile)
 {
     KH kh;
@@ -335,6 +379,10 @@ TEST(AccountOpsUnloaded, NeutralResultsWithoutAFile)
     EXPECT_EQ(kh.get_AccountSummaries(summaries), 0);
     EXPECT_TRUE(summaries.empty());
     EXPECT_EQ(kh.find_Accounts("x", list), 0);
+    EXPECT_EQ(kh.find_AccountSummaries("x", summaries), 0);
+    Account account = sampleAccount(Accounts::WebSite, "nowhere", "pw");
+    EXPECT_FALSE(kh.set_Account(account)) << "nothing is stored into no file";
+    EXPECT_EQ(kh.get_PasswordsCount(), 0);
     EXPECT_EQ(kh.get_Account_ByID(1, Accounts::WebSite).Common.ID, 0);
     EXPECT_EQ(kh.get_AccountNewID(), 1);
     EXPECT_EQ(kh.get_AccountArrayID(1), 0);

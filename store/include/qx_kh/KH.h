@@ -46,6 +46,9 @@ public:
     // Writes the image to the loaded file's path (all or nothing) and loads it again,
     // which renumbers the identifiers.
     bool save_KHFile();
+    // After a successful save: the new ID of the account that had OldID before it; 0 when
+    // no account had it, or when the last load was not a save's.
+    int32_t get_RenumberedID(int32_t OldID) const;
     void close_KHFile();
     void deleteKHFile(const std::string& KHFileName);
     bool isLoaded() const;
@@ -86,6 +89,9 @@ public:
     // Every account with a text that contains the key, ignoring letter case; a blank
     // key leaves the list as it is.
     int32_t find_Accounts(const std::string& KeyToSearch, std::vector<Account>& Accounts);
+    // The same search with only what a list shows of each account found, so no other
+    // text is deciphered for it; a blank key leaves the list as it is.
+    int32_t find_AccountSummaries(const std::string& KeyToSearch, std::vector<AccountSummary>& Summaries);
     int32_t get_NumberOfAccounts(const std::vector<Account>& Accounts) const;
 
     // True when another stored account (not NotCheckIn, which must not be 0) has this
@@ -128,7 +134,8 @@ private:
     std::vector<const detail::StoredAccount*> choose_Accounts(Accounts LimitedTo) const;
     static void renumber_Accounts(detail::Image& image);
     void append_AccountsOfKind(std::vector<const detail::StoredAccount*>& list, Accounts kind) const;
-    void search_Accounts(std::vector<Account>& list, std::string_view key);
+    // Calls found with the image position of every account that holds the key.
+    void search_Accounts(std::string_view key, const std::function<void(size_t)>& found);
     static void append_Account(std::vector<Account>& list, Account&& account, detail::Listed& listed);
     static std::string double_Quotes(std::string_view text);
 
