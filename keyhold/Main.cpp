@@ -10,6 +10,7 @@
 #include "cmnDlg.h"
 
 #include <kh_common/Platform.h>
+#include <kh_common/ProgramFiles.h>
 #include <kh_common/SharedForm.h>
 #include <qx_inactivity/QX_Inactivity_.h>
 #include <qx_kh/KH.h>
@@ -34,7 +35,15 @@ namespace Keyhold {
 namespace {
 
 constexpr int AllKinds = 99;
-const char *const NoFileOpen = "Please create or open a new passwords file";
+
+// Texts of the window's own notices and titles.
+constexpr int TextLocaleName = 1100;
+constexpr int TextFirstKindName = 1101; // then one per kind, in kind order
+constexpr int TextNewFileTitle = 1115;
+constexpr int TextOpenFileTitle = 1116;
+constexpr int TextFileFilter = 1117;
+constexpr int TextNewFileAborted = 1118;
+constexpr int TextNoFileOpen = 1119;
 
 QX_KH::Accounts toKind(int kind)
 {
@@ -88,8 +97,7 @@ Main::Main(QX_KH::KH &store, QX_Language::Main &translator, IniAccess &ini, Shar
     setFont(font);
     build_Menus();
     build_Layout();
-    setFixedSize(px(10215), px(7800));
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    resize(px(10215), px(7800));
     update_caption();
 }
 
@@ -97,12 +105,7 @@ Main::~Main() = default;
 
 QString Main::default_LanguageFile()
 {
-    const QString folder = QCoreApplication::applicationDirPath();
-    const QString beside = folder + QStringLiteral("/Keyhold.lan");
-    if (QFileInfo::exists(beside))
-        return beside;
-    const QString installed = folder + QStringLiteral("/../share/keyhold/Keyhold.lan");
-    return QFileInfo::exists(installed) ? QFileInfo(installed).canonicalFilePath() : beside;
+    return languageFile();
 }
 
 QAction *Main::action(const char *name) const
@@ -228,7 +231,6 @@ void Main::build_Layout()
     row->setSpacing(2);
 
     kindBar_ = new KindBar(central);
-    kindBar_->setFixedWidth(px(2475));
     connect(kindBar_, &KindBar::itemActivated, this, &Main::kindBar_Click);
     row->addWidget(kindBar_);
 
@@ -326,6 +328,7 @@ void Main::Form_Load()
 {
     QX_Language_shared(translator_, languageFile_);
     translator_.set_Language(Funzioni::get_LanguageUsed().toStdString());
+    qtLanguage_.apply(translate(TextLocaleName));
     translateWindow(*this);
     update_caption();
     build_LanguagesMenu();
@@ -459,7 +462,7 @@ void Main::Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::Acc
         const int kind = static_cast<int>(account.Type);
         auto name = kindNames.find(kind);
         if (name == kindNames.end())
-            name = kindNames.emplace(kind, fromStd(store_.get_Description(account.Type))).first;
+            name = kindNames.emplace(kind, translate(TextFirstKindName + kind)).first;
         rows.push_back({QStringLiteral("ID:%1:%2").arg(account.Common.ID).arg(kind), name->second,
                         fromStd(account.Common.Description), fromStd(account.Common.Credentials.AccountName)});
     }
@@ -615,7 +618,7 @@ void Main::kindBar_Click(const QString &key)
         return;
     }
     if (!store_.isLoaded()) {
-        showPopUpMessage(QString::fromLatin1(NoFileOpen), 10, PopUpInformation);
+        showPopUpMessage(translate(TextNoFileOpen), 10, PopUpInformation);
         return;
     }
     if (key == u"New")
@@ -640,7 +643,7 @@ bool Main::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == listView_->viewport()) {
         if (event->type() == QEvent::MouseButtonPress && !store_.isLoaded()) {
-            showPopUpMessage(QString::fromLatin1(NoFileOpen), 10, PopUpInformation);
+            showPopUpMessage(translate(TextNoFileOpen), 10, PopUpInformation);
         } else if (event->type() == QEvent::MouseButtonRelease && store_.isLoaded()) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             list_MouseRelease(mouse->button(), mouse->globalPosition().toPoint());
@@ -691,10 +694,10 @@ void Main::menu_new_Click()
     cmnDlg dialog(platform_);
     dialog.hWndOwner = this;
     dialog.CancelError = false;
-    dialog.DialogTitle = QStringLiteral("New Keyhold file");
+    dialog.DialogTitle = translate(TextNewFileTitle);
     dialog.FileName = proposed_FileName(platform_.now().date());
     dialog.InitDir = Funzioni::get_LastFolder();
-    dialog.Filter = QStringLiteral("Keyhold files (*.kh)|*.kh");
+    dialog.Filter = translate(TextFileFilter) + QStringLiteral("|*.kh");
     try {
         dialog.ShowSave();
     } catch (const cmnDlgError &) {
@@ -706,7 +709,7 @@ void Main::menu_new_Click()
     if (QFileInfo::exists(file)) {
         Funzioni::set_LastFolder(file);
         if (!platform_.askYesNo(this, translate(883), translate(884))) {
-            showPopUpMessage(QStringLiteral("New Keyhold file aborted by user"), 10, PopUpInformation);
+            showPopUpMessage(translate(TextNewFileAborted), 10, PopUpInformation);
             return;
         }
         store_.deleteKHFile(file.toStdString());
@@ -727,10 +730,10 @@ void Main::menu_open_Click()
     cmnDlg dialog(platform_);
     dialog.hWndOwner = this;
     dialog.CancelError = false;
-    dialog.DialogTitle = QStringLiteral("Open Keyhold file");
+    dialog.DialogTitle = translate(TextOpenFileTitle);
     dialog.FileName = QStringLiteral("*.kh");
     dialog.InitDir = Funzioni::get_LastFolder();
-    dialog.Filter = QStringLiteral("Keyhold files (*.kh)|*.kh");
+    dialog.Filter = translate(TextFileFilter) + QStringLiteral("|*.kh");
     try {
         dialog.ShowOpen();
     } catch (const cmnDlgError &) {
@@ -920,6 +923,7 @@ void Main::choose_Language(const QString &Language)
     check_Language(Language);
     // Texts fetched by index follow at once too, so the whole window speaks the new language.
     translator_.set_Language(Language.toStdString());
+    qtLanguage_.apply(translate(TextLocaleName));
     refresh_IndexedTexts();
 }
 
@@ -927,8 +931,11 @@ void Main::refresh_IndexedTexts()
 {
     const bool loaded = store_.isLoaded();
     kindBar_->build_KindBar([this](int index) { return translate(index); });
-    if (loaded)
+    if (loaded) {
         UpdateBar();
+        // The Type column names the kinds in the language too.
+        ListAccounts(currentKind_);
+    }
     for (int column = 0; column < model_->columnCount(); ++column) {
         const QString &key = model_->columns()[static_cast<size_t>(column)].key;
         const int index = key == u"Type" ? 14 : key == u"Description" ? 16 : 18;

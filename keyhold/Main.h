@@ -4,6 +4,7 @@
 #include "RecentFiles.h"
 
 #include <editors/EditorHost.h>
+#include <kh_common/QtLanguage.h>
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -206,6 +207,7 @@ private:
     QString selected_Key() const;
 
     QString languageFile_;
+    QtLanguage qtLanguage_;
     std::function<void()> endProgram_;
     bool isModified_ = false;
     bool quitting_ = false;

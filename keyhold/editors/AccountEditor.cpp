@@ -161,7 +161,7 @@ QString generalDate(double days)
     if (!std::isfinite(days) || std::fabs(days) > 2'958'465.0)
         return {};
     const QDateTime time = fromDays(days);
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     if (time.time() == QTime(0, 0))
         return locale.toString(time.date(), QLocale::ShortFormat);
     return locale.toString(time.date(), QLocale::ShortFormat) + u' ' + time.time().toString(QStringLiteral("HH:mm:ss"));
