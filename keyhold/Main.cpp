@@ -324,7 +324,7 @@ void Main::setup_ListColumns()
     listView_->header()->resizeSection(2, px(3000));
 }
 
-void Main::Form_Load()
+void Main::Form_Load(const QString &FileToOpen)
 {
     QX_Language_shared(translator_, languageFile_);
     translator_.set_Language(Funzioni::get_LanguageUsed().toStdString());
@@ -349,7 +349,7 @@ void Main::Form_Load()
     }
     UpdateMenus();
     build_RecentMenu();
-    ask_MasterPassword(Funzioni::get_LastOpen());
+    ask_MasterPassword(FileToOpen.isEmpty() ? Funzioni::get_LastOpen() : QFileInfo(FileToOpen).absoluteFilePath());
 }
 
 InputPassword *Main::inputPassword() const

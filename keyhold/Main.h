@@ -51,7 +51,8 @@ public:
     ~Main() override;
 
     // The start-up steps, in order; each is attempted even when an earlier one failed.
-    void Form_Load();
+    // The master password is asked for FileToOpen, or else for the file opened last.
+    void Form_Load(const QString &FileToOpen = QString());
     // The language file loaded at start-up; next to the executable unless set.
     void setLanguageFile(const QString &path) { languageFile_ = path; }
     static QString default_LanguageFile();
