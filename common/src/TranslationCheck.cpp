@@ -9,13 +9,22 @@
 namespace Keyhold {
 namespace {
 
-// Words that are the same in English and in the other languages of the file.
+// Words that are the same in English and in some other language of the file.
 const QStringList SameInEveryLanguage = {
-    QStringLiteral("PIN"),  QStringLiteral("Email"),   QStringLiteral("IP"),   QStringLiteral("ID"),
-    QStringLiteral("OK"),   QStringLiteral("Pop3"),    QStringLiteral("Smtp"), QStringLiteral("Proxy"),
-    QStringLiteral("News"), QStringLiteral("Messenger"), QStringLiteral("Forum"), QStringLiteral("File"),
-    QStringLiteral("Bank"), QStringLiteral("Name"),    QStringLiteral("Port"), QStringLiteral("Version"),
+    QStringLiteral("PIN"),         QStringLiteral("Email"),   QStringLiteral("IP"),        QStringLiteral("ID"),
+    QStringLiteral("OK"),          QStringLiteral("Pop3"),    QStringLiteral("Smtp"),      QStringLiteral("Proxy"),
+    QStringLiteral("News"),        QStringLiteral("Messenger"), QStringLiteral("Forum"),   QStringLiteral("Forums"),
+    QStringLiteral("File"),        QStringLiteral("Bank"),    QStringLiteral("Name"),      QStringLiteral("Port"),
+    QStringLiteral("Version"),     QStringLiteral("Date"),    QStringLiteral("Description"), QStringLiteral("Notes"),
+    QStringLiteral("Expiration"),  QStringLiteral("Service"), QStringLiteral("Services"),  QStringLiteral("Type"),
 };
+
+// The words of a caption: no access key, no count after it ("Forums (3)").
+QString wordsOf(QString text)
+{
+    static const QRegularExpression count(QStringLiteral("\\s*\\(\\d*\\)?$"));
+    return text.remove(QRegularExpression(QStringLiteral("&(?!&)"))).remove(count);
+}
 
 QString withoutAccelerator(QString text)
 {
@@ -68,7 +77,7 @@ void expectTranslated(const WindowTexts &windows, const WindowTexts &english, co
             if (original == inEnglish->second.end() || !hasWord(withoutAccelerator(shown.text)))
                 continue;
             EXPECT_TRUE(hasEntry(entries, shown.text)) << "no entry: " << where;
-            if (!isEnglish && !SameInEveryLanguage.contains(withoutAccelerator(shown.text))) {
+            if (!isEnglish && !SameInEveryLanguage.contains(wordsOf(shown.text))) {
                 EXPECT_NE(shown.text, original->second.text) << "left in English: " << where;
             }
         }

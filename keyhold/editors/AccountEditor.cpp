@@ -12,6 +12,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -260,6 +261,13 @@ void AccountEditor::buildFrame()
             notesLabelCell->addStretch(1);
             grids[box.tab]->addLayout(notesLabelCell, box.place.row, LeftLabelColumn);
             placeBox(*grids[box.tab], nullptr, text, box.place);
+        } else if (box.textIndex == IdBox) {
+            // The short ID box stands at the right edge with its caption right before it.
+            auto *idRow = new QHBoxLayout;
+            idRow->addStretch(1);
+            idRow->addWidget(label);
+            idRow->addWidget(text);
+            grids[box.tab]->addLayout(idRow, box.place.row, RightLabelColumn, 1, 2);
         } else {
             placeBox(*grids[box.tab], label, text, box.place);
         }
@@ -281,9 +289,7 @@ void AccountEditor::buildFrame()
         static_cast<QLineEdit *>(m_texts.at(index))->setReadOnly(true);
     auto *id = static_cast<QLineEdit *>(m_texts.at(IdBox));
     id->setAlignment(Qt::AlignCenter);
-    id->setMaximumWidth(id->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
-    grids[AdvancedTab]->setAlignment(id, Qt::AlignRight);
-    m_labels.at(m_layout.labels.id)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    id->setFixedWidth(id->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
 
     m_meter = new StrengthMeter(pages[CommonTab]);
     m_meter->setObjectName(QStringLiteral("ARProgressBar_password"));
