@@ -24,8 +24,9 @@ done
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config"
 mkdir -p "$HOME" "$XDG_CONFIG_HOME"
 
-# The installed program finds its libraries and starts on the offscreen platform.
-QT_QPA_PLATFORM=offscreen "$prefix/bin/keyhold" --version | grep -q "Keyhold" || { echo "keyhold does not start"; exit 1; }
+# The installed program finds its libraries and starts on the offscreen platform. (Leaks at
+# an early exit are the sanitizer stage's business, not the install's.)
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" QT_QPA_PLATFORM=offscreen "$prefix/bin/keyhold" --version | grep -q "Keyhold" || { echo "keyhold does not start"; exit 1; }
 
 file="$scratch/Install check.kh"
 printf 'install check password\ninstall check password\n' | "$prefix/bin/kh-cli" create "$file" >/dev/null
