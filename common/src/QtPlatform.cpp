@@ -86,7 +86,10 @@ QString QtPlatform::qtFileFilter(const QString &filter)
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString &pattern : patterns)
             pattern = pattern.trimmed();
-        entries << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(QLatin1Char(' ')));
+        const QString description = parts[i].trimmed();
+        const QString shown = QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' ')));
+        // A description that already shows its patterns ("Keyhold files (*.kh)") keeps them once.
+        entries << (description.endsWith(shown) ? description : description + u' ' + shown);
     }
     return entries.join(QStringLiteral(";;"));
 }
