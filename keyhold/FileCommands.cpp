@@ -73,10 +73,10 @@ void Main::menu_new_Click()
     cmnDlg dialog(platform_);
     dialog.hWndOwner = this;
     dialog.CancelError = false;
-    dialog.DialogTitle = QStringLiteral("New Keyhold file");
+    dialog.DialogTitle = translate(TextNewFileTitle);
     dialog.FileName = proposed_FileName(platform_.now().date());
     dialog.InitDir = Funzioni::get_LastFolder();
-    dialog.Filter = QStringLiteral("Keyhold files (*.kh)|*.kh");
+    dialog.Filter = translate(TextFileFilter) + QStringLiteral("|*.kh");
     try {
         dialog.ShowSave();
     } catch (const cmnDlgError &) {
@@ -91,7 +91,7 @@ void Main::menu_new_Click()
     if (QFileInfo::exists(file)) {
         Funzioni::set_LastFolder(file);
         if (!platform_.askYesNo(this, translate(883), translate(884))) {
-            showPopUpMessage(QStringLiteral("New Keyhold file aborted by user"), 10, PopUpInformation);
+            showPopUpMessage(translate(TextNewFileAborted), 10, PopUpInformation);
             return;
         }
         // The old file stays until the new one has been written over it: the store writes
@@ -113,10 +113,10 @@ void Main::menu_open_Click()
     cmnDlg dialog(platform_);
     dialog.hWndOwner = this;
     dialog.CancelError = false;
-    dialog.DialogTitle = QStringLiteral("Open Keyhold file");
+    dialog.DialogTitle = translate(TextOpenFileTitle);
     dialog.FileName = QStringLiteral("*.kh");
     dialog.InitDir = Funzioni::get_LastFolder();
-    dialog.Filter = QStringLiteral("Keyhold files (*.kh)|*.kh");
+    dialog.Filter = translate(TextFileFilter) + QStringLiteral("|*.kh");
     try {
         dialog.ShowOpen();
     } catch (const cmnDlgError &) {

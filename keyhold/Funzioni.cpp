@@ -40,7 +40,7 @@ QDate toDate(const QString &text)
     const QString trimmed = text.trimmed();
     QDate date = QDate::fromString(trimmed, Qt::ISODate);
     if (!date.isValid())
-        date = QLocale().toDate(trimmed, QLocale::ShortFormat);
+        date = QLocale::system().toDate(trimmed, QLocale::ShortFormat);
     return date.isValid() ? date : zeroDate();
 }
 

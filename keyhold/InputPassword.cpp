@@ -223,7 +223,7 @@ void InputPassword::set_KHFile(const QString &KH_File, bool New_KHFile)
     file_ = KH_File;
     newFile_ = New_KHFile;
     const qsizetype cut = std::max(KH_File.lastIndexOf(u'\\'), KH_File.lastIndexOf(u'/'));
-    setWindowTitle(QStringLiteral("Master password:: ") + KH_File.mid(cut + 1).trimmed());
+    setWindowTitle(T(1120) + KH_File.mid(cut + 1).trimmed());
 }
 
 void InputPassword::StartUI()

@@ -47,6 +47,9 @@ public:
 
 signals:
     void itemActivated(const QString &key);
+
+private:
+    void fitToTexts();
 };
 
 } // namespace Keyhold

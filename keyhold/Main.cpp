@@ -11,6 +11,7 @@
 #include "cmnDlg.h"
 
 #include <kh_common/Platform.h>
+#include <kh_common/ProgramFiles.h>
 #include <kh_common/SharedForm.h>
 #include <qx_inactivity/QX_Inactivity_.h>
 #include <qx_kh/KH.h>
@@ -94,8 +95,7 @@ Main::Main(QX_KH::KH &store, QX_Language::Main &translator, IniAccess &ini, Shar
     setFont(font);
     build_Menus();
     build_Layout();
-    setFixedSize(px(10215), px(7800));
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    resize(px(10215), px(7800));
     update_caption();
     connect(&clipboardWatch_, &ClipboardWatch::replaced, this,
             [this] { showPopUpMessage(translate(800), PopUpSecs, PopUpWarning); });
@@ -105,12 +105,7 @@ Main::~Main() = default;
 
 QString Main::default_LanguageFile()
 {
-    const QString folder = QCoreApplication::applicationDirPath();
-    const QString beside = folder + QStringLiteral("/Keyhold.lan");
-    if (QFileInfo::exists(beside))
-        return beside;
-    const QString installed = folder + QStringLiteral("/../share/keyhold/Keyhold.lan");
-    return QFileInfo::exists(installed) ? QFileInfo(installed).canonicalFilePath() : beside;
+    return languageFile();
 }
 
 QAction *Main::action(const char *name) const
@@ -236,7 +231,6 @@ void Main::build_Layout()
     row->setSpacing(2);
 
     kindBar_ = new KindBar(central);
-    kindBar_->setFixedWidth(px(2475));
     connect(kindBar_, &KindBar::itemActivated, this, &Main::kindBar_Click);
     row->addWidget(kindBar_);
 
@@ -334,10 +328,11 @@ void Main::setup_ListColumns()
     listView_->header()->resizeSection(2, px(3000));
 }
 
-void Main::Form_Load()
+void Main::Form_Load(const QString &FileToOpen)
 {
     QX_Language_shared(translator_, languageFile_);
     translator_.set_Language(Funzioni::get_LanguageUsed().toStdString());
+    qtLanguage_.apply(translate(TextLocaleName));
     translateWindow(*this);
     update_caption();
     build_LanguagesMenu();
@@ -358,7 +353,7 @@ void Main::Form_Load()
     }
     UpdateMenus();
     build_RecentMenu();
-    ask_MasterPassword(Funzioni::get_LastOpen());
+    ask_MasterPassword(FileToOpen.isEmpty() ? Funzioni::get_LastOpen() : QFileInfo(FileToOpen).absoluteFilePath());
 }
 
 InputPassword *Main::inputPassword() const
@@ -475,6 +470,7 @@ void Main::choose_Language(const QString &Language)
     check_Language(Language);
     // Texts fetched by index follow at once too, so the whole window speaks the new language.
     translator_.set_Language(Language.toStdString());
+    qtLanguage_.apply(translate(TextLocaleName));
     refresh_IndexedTexts();
 }
 
@@ -485,6 +481,9 @@ void Main::refresh_IndexedTexts()
     kindBar_->setFileOpen(loaded);
     if (loaded)
         UpdateBar();
+        // The Type column names the kinds in the language too.
+        ListAccounts(currentKind_);
+    }
     for (int column = 0; column < model_->columnCount(); ++column) {
         const QString &key = model_->columns()[static_cast<size_t>(column)].key;
         const int index = key == u"Type" ? 14 : key == u"Description" ? 16 : 18;

@@ -5,6 +5,7 @@
 
 #include <editors/EditorHost.h>
 #include <kh_common/ClipboardWatch.h>
+#include <kh_common/QtLanguage.h>
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -52,7 +53,8 @@ public:
     ~Main() override;
 
     // The start-up steps, in order; each is attempted even when an earlier one failed.
-    void Form_Load();
+    // The master password is asked for FileToOpen, or else for the file opened last.
+    void Form_Load(const QString &FileToOpen = QString());
     // The language file loaded at start-up; next to the executable unless set.
     void setLanguageFile(const QString &path) { languageFile_ = path; }
     static QString default_LanguageFile();
@@ -229,6 +231,7 @@ private:
     QString selected_Key() const;
 
     QString languageFile_;
+    QtLanguage qtLanguage_;
     std::function<void()> endProgram_;
     bool isModified_ = false;
     bool quitting_ = false;

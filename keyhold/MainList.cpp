@@ -161,7 +161,7 @@ void Main::Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::Acc
         const int kind = static_cast<int>(account.Type);
         auto name = kindNames.find(kind);
         if (name == kindNames.end())
-            name = kindNames.emplace(kind, fromStd(store_.get_Description(account.Type))).first;
+            name = kindNames.emplace(kind, translate(TextFirstKindName + kind)).first;
         rows.push_back({QStringLiteral("ID:%1:%2").arg(account.ID).arg(kind), name->second,
                         fromStd(account.Description), fromStd(account.AccountName)});
     }
@@ -319,7 +319,7 @@ void Main::kindBar_Click(const QString &key)
         return;
     }
     if (!store_.isLoaded()) {
-        showPopUpMessage(QString::fromLatin1(NoFileOpen), 10, PopUpInformation);
+        showPopUpMessage(translate(TextNoFileOpen), 10, PopUpInformation);
         return;
     }
     if (key == u"New")
@@ -350,7 +350,7 @@ bool Main::eventFilter(QObject *watched, QEvent *event)
         }
     } else if (watched == listView_->viewport()) {
         if (event->type() == QEvent::MouseButtonPress && !store_.isLoaded()) {
-            showPopUpMessage(QString::fromLatin1(NoFileOpen), 10, PopUpInformation);
+            showPopUpMessage(translate(TextNoFileOpen), 10, PopUpInformation);
         } else if (event->type() == QEvent::MouseButtonRelease && store_.isLoaded()) {
             const auto *mouse = static_cast<QMouseEvent *>(event);
             list_MouseRelease(mouse->button(), mouse->globalPosition().toPoint());

@@ -11,7 +11,15 @@ namespace Keyhold::MainShared {
 
 // The kind number that stands for every kind.
 inline constexpr int AllKinds = 99;
-inline constexpr const char *NoFileOpen = "Please create or open a new passwords file";
+
+// Texts of the main window's own notices and titles.
+inline constexpr int TextLocaleName = 1100;
+inline constexpr int TextFirstKindName = 1101; // then one per kind, in kind order
+inline constexpr int TextNewFileTitle = 1115;
+inline constexpr int TextOpenFileTitle = 1116;
+inline constexpr int TextFileFilter = 1117;
+inline constexpr int TextNewFileAborted = 1118;
+inline constexpr int TextNoFileOpen = 1119;
 
 inline QX_KH::Accounts toKind(int kind)
 {

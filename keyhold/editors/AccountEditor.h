@@ -8,6 +8,7 @@
 #include <map>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -71,8 +72,9 @@ protected:
 
 private:
     void buildFrame();
-    QWidget *addTextBox(QWidget *page, int index, const Twips &place, bool severalLines);
-    QLabel *addLabel(QWidget *page, int index, const QString &caption, const Twips &boxPlace);
+    QWidget *addTextBox(QWidget *page, int index, const GridCell &place);
+    QLabel *addLabel(QWidget *page, int index, const QString &caption);
+    void placeBox(QGridLayout &grid, QLabel *label, QWidget *box, const GridCell &place);
     void fillGenerateList();
     void applyMask(const QString &maskChar);
 

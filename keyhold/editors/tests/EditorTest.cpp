@@ -462,5 +462,31 @@ TEST_F(EditorTest, GenerateListFillsTheSecretCodeWithoutMarkingTheWindow)
     EXPECT_EQ(editor->meter()->value(), 62);
 }
 
+// Tab goes through the boxes in the frame's order (description, name, secret code, notes,
+// then the advanced tab's boxes) and then through the kind's boxes in its table's order,
+// whatever the grid rows and columns they stand in.
+TEST_F(EditorTest, TabOrderFollowsTheFrameThenTheKindTable)
+{
+    const std::vector<int> frameOrder{99, 0, 1, 11, 2, 3, 4, 7, 8, 9, 10, 5, 6, 12, 13};
+    for (const KindLayout &layout : kindLayouts()) {
+        SCOPED_TRACE(layout.windowName);
+        AccountEditor *editor = editors.showNew(static_cast<int>(layout.kind));
+        ASSERT_NE(editor, nullptr);
+        std::vector<int> expected = frameOrder;
+        for (const SpecificBox &box : layout.boxes)
+            expected.push_back(box.textIndex);
+
+        std::vector<int> chain;
+        QWidget *first = editor->textBox(99);
+        QWidget *widget = first;
+        do {
+            if (widget->objectName() == QLatin1String("Texts") && widget->focusPolicy() & Qt::TabFocus)
+                chain.push_back(widget->property("index").toInt());
+            widget = widget->nextInFocusChain();
+        } while (widget != first && chain.size() <= expected.size());
+        EXPECT_EQ(chain, expected);
+    }
+}
+
 } // namespace
 } // namespace Keyhold
