@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 class QCheckBox;
 class QLabel;
@@ -44,6 +45,14 @@ public:
     void closeUnattended();
 
     bool IsChanged() const { return m_changed; }
+    // Before the window is filled with another account: asks about unsaved changes
+    // (question 924) and stores them on Yes. True when the window may be refilled; false
+    // on No, or when the store did not take the changes, and the window is left as it is.
+    bool mayRefill();
+
+    // Whether this window was opened for a new account that is still pending.
+    bool holdsNew() const { return m_holdsNew; }
+    void setHoldsNew(bool value) { m_holdsNew = value; }
 
     // The box Texts(index), a line edit or a plain text edit; nullptr when there is none.
     QWidget *textBox(int index) const;
@@ -59,6 +68,10 @@ public:
     StrengthMeter *meter() const { return m_meter; }
     QPushButton *saveButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
+
+signals:
+    // The window is closing, whatever closed it.
+    void closing(AccountEditor *editor);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -83,6 +96,11 @@ private:
     EditorHost &m_host;
     bool m_changed = false;
     bool m_closing = false;
+    bool m_holdsNew = false;
+    // The texts the program put into the one-line boxes.
+    std::map<int, QString> m_givenTexts;
+    // The expiration as read from the store, until the user changes the date.
+    std::optional<double> m_loadedExpiration;
 
     QTabWidget *m_tabs = nullptr;
     std::map<int, QWidget *> m_texts;
