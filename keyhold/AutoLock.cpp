@@ -7,8 +7,8 @@
 #include <kh_common/SharedForm.h>
 #include <qx_kh/KH.h>
 
+#include <QApplication>
 #include <QClipboard>
-#include <QGuiApplication>
 
 #include <limits>
 
@@ -45,7 +45,10 @@ void Main::inactivity_EventRaised()
 
 void Main::inactivity_TimeElapsed(int /*Seconds*/)
 {
-    if (inputPassword_ && inputPassword_->isVisible()) {
+    // The dialog takes the focus back from Keyhold's other windows only: while another
+    // program is active (no window of ours is), nothing is raised or activated.
+    QWidget *active = QApplication::activeWindow();
+    if (inputPassword_ && inputPassword_->isVisible() && active && active != inputPassword_) {
         inputPassword_->raise();
         inputPassword_->activateWindow();
     }
