@@ -210,6 +210,8 @@ AccountEditor::AccountEditor(const KindLayout &layout, EditorHost &host, QWidget
     m_expiration->setToday([this] { return m_host.platform().now().date(); });
     fillGenerateList();
     applyMask(m_host.hiddenChar().trimmed());
+    // Typing starts in the first box, not on the tab bar.
+    textBox(99)->setFocus();
 }
 
 void AccountEditor::buildFrame()
