@@ -425,7 +425,9 @@ void AccountEditor::Populate(int32_t id, bool leaveIdEmpty)
     }
     m_myAccount->setChecked(account.Common.ThisIsMyAccount);
     const double expiration = account.Common.Credentials.SecretCodeExpiration;
-    if (QX_KH::is_ValidDate(expiration) && m_expiration->canShow(fromDays(expiration)))
+    // The range check first: a day count from a damaged file may not fit a QDate at all.
+    if (QX_KH::is_ValidDate(expiration) && std::fabs(expiration) <= 2'958'465.0
+        && m_expiration->canShow(fromDays(expiration)))
         m_expiration->setValue(fromDays(expiration));
     else
         m_expiration->setEmpty();

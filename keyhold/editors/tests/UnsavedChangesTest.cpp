@@ -251,6 +251,37 @@ TEST_F(UnsavedChangesTest, AnUntouchedLineBoxKeepsATextLongerThanALineEditHolds)
     EXPECT_EQ(stored(alice).Common.Credentials.Email.size(), 40000u);
 }
 
+// The picker shows what it can; an expiration the user leaves alone goes back exactly as
+// it was read, even one the picker cannot show.
+TEST_F(UnsavedChangesTest, AnUntouchedExpirationIsStoredBackAsRead)
+{
+    const struct {
+        double stored;
+        QDate shown;
+    } cases[] = {
+        {0.0, QDate()},
+        {2.0, QDate()},
+        {2.5, QDate()},
+        {-5.0, QDate()},
+        {1e300, QDate()},
+        {46000.75, QDate(2025, 12, 9)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        Account account = stored(alice);
+        account.Common.Credentials.SecretCodeExpiration = c.stored;
+        ASSERT_TRUE(host.kh.set_Account(account));
+        AccountEditor *editor = editors.showAccount(WebSite, alice, false);
+        EXPECT_EQ(editor->expirationPicker()->isEmpty(), !c.shown.isValid());
+        if (c.shown.isValid()) {
+            EXPECT_EQ(editor->expirationPicker()->date(), c.shown);
+        }
+        ASSERT_TRUE(editor->save());
+        flushDeletes();
+        EXPECT_EQ(stored(alice).Common.Credentials.SecretCodeExpiration, c.stored);
+    }
+}
+
 TEST_F(UnsavedChangesTest, EscapeClosesAndAsksAsTheCloseBoxDoes)
 {
     for (const bool typed : {false, true}) {
