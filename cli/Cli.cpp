@@ -8,6 +8,8 @@
 #include "Fields.h"
 #include "Printable.h"
 
+#include <qx_kh/Dates.h>
+
 #include <qx_kh/Kinds.h>
 #include <qx_kh/MasterPasswordRule.h>
 
@@ -540,7 +542,7 @@ void Cli::show(const Arguments& args)
         }
         case FieldType::Date: {
             const double date = dateOf(account, info);
-            if (info.slot == FieldSlot::SecretCodeExpiration ? date > NoExpiration : date != 0)
+            if (info.slot == FieldSlot::SecretCodeExpiration ? QX_KH::is_ValidDate(date) : date != 0)
                 line(info.label, formatDate(date));
             break;
         }
@@ -805,7 +807,7 @@ void Cli::info(const Arguments& args)
         kh_.get_Accounts(accounts, kind);
         for (auto& account : accounts) {
             const double expiration = account.Common.Credentials.SecretCodeExpiration;
-            if (expiration > NoExpiration && expiration < now)
+            if (QX_KH::is_ValidDate(expiration) && expiration < now)
                 ++expired;
             if (!account.Common.Credentials.SecretCode.empty())
                 ++uses[std::move(account.Common.Credentials.SecretCode)];

@@ -6,6 +6,7 @@
 #include <kh_common/SharedForm.h>
 #include <qx_kh/KH.h>
 
+#include <QApplication>
 
 #include <limits>
 
@@ -40,7 +41,10 @@ void Main::inactivity_EventRaised()
 
 void Main::inactivity_TimeElapsed(int /*Seconds*/)
 {
-    if (inputPassword_ && inputPassword_->isVisible()) {
+    // The dialog takes the focus back from Keyhold's other windows only: while another
+    // program is active (no window of ours is), nothing is raised or activated.
+    QWidget *active = QApplication::activeWindow();
+    if (inputPassword_ && inputPassword_->isVisible() && active && active != inputPassword_) {
         inputPassword_->raise();
         inputPassword_->activateWindow();
     }

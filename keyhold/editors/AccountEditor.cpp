@@ -3,10 +3,12 @@
 #include "EditorHost.h"
 #include "EditorPage.h"
 #include "ExpirationPicker.h"
+#include "MultiLineBox.h"
 
 #include <kh_common/Platform.h>
 #include <kh_common/SharedForm.h>
 #include <kh_common/StrengthMeter.h>
+#include <qx_kh/Dates.h>
 #include <qx_kh/KH.h>
 
 #include <QCheckBox>
@@ -20,6 +22,7 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -147,15 +150,6 @@ double toDays(const QDateTime &time)
     return static_cast<double>(dayZero.daysTo(time.date())) + time.time().msecsSinceStartOfDay() / 86'400'000.0;
 }
 
-// An expiration shows in the picker only when it is a real date: neither zero nor
-// 1 January 1900 (what the editors store for "no date"), and within the picker's years.
-bool isShownDate(double days)
-{
-    if (!std::isfinite(days) || days == 0.0 || days < 2.0 || days > 2'958'465.0)
-        return false;
-    return fromDays(days).date() != QDate(1900, 1, 1);
-}
-
 // The generic date text: the date, and the time when it is not midnight.
 QString generalDate(double days)
 {
@@ -218,10 +212,13 @@ AccountEditor::AccountEditor(const KindLayout &layout, EditorHost &host, QWidget
     // The load steps: each is attempted whatever became of the one before.
     m_host.translateWindow(*this);
     m_expiration->setEmpty();
+    m_expiration->setToday([this] { return m_host.platform().now().date(); });
     fillGenerateList();
     applyMask(m_host.hiddenChar().trimmed());
     // As wide as the texts ask, as tall as the boxes need: the user makes it taller.
     resize(std::max(sizeHint().width(), 470), std::max(minimumSizeHint().height(), 320));
+    // Typing starts in the first box, not on the tab bar.
+    textBox(99)->setFocus();
 }
 
 void AccountEditor::buildFrame()
@@ -331,6 +328,10 @@ void AccountEditor::buildFrame()
     notesLabelCell->addWidget(m_ok);
     notesLabelCell->addWidget(m_cancel);
 
+    // Escape closes the window as its close box does, asking about unsaved changes.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
     m_myAccount = new QCheckBox(QStringLiteral("This is my account"), pages[AdvancedTab]);
     m_myAccount->setObjectName(QStringLiteral("Check_MyAccount"));
     m_myAccount->setLayoutDirection(Qt::RightToLeft);
@@ -346,6 +347,14 @@ void AccountEditor::buildFrame()
             grid->setRowStretch(grid->rowCount(), 1);
     }
 
+    // Every change the user makes counts, whichever way it came: keys, an input method,
+    // the mouse (paste, drag and drop), the check box, the date.
+    connect(m_myAccount, &QCheckBox::clicked, this, [this] { markChanged(); });
+    connect(m_expiration, &ExpirationPicker::edited, this, [this] {
+        m_loadedExpiration.reset();
+        markChanged();
+    });
+
     m_tabs->setCurrentIndex(CommonTab);
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
@@ -356,13 +365,16 @@ QWidget *AccountEditor::addTextBox(QWidget *page, int index, const GridCell &pla
 {
     QWidget *box = nullptr;
     if (place.severalLines()) {
-        auto *edit = new QPlainTextEdit(page);
+        auto *edit = new MultiLineBox(page);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         edit->setTabChangesFocus(true);
+        connect(edit, &MultiLineBox::edited, this, [this] { markChanged(); });
         box = edit;
     } else {
-        box = new QLineEdit(page);
+        auto *line = new QLineEdit(page);
+        connect(line, &QLineEdit::textEdited, this, [this] { markChanged(); });
+        box = line;
     }
     box->setObjectName(QStringLiteral("Texts"));
     box->setProperty("index", index);
@@ -436,27 +448,28 @@ QWidget *AccountEditor::textBox(int index) const
 QString AccountEditor::boxText(int index) const
 {
     QWidget *box = textBox(index);
-    if (auto *line = qobject_cast<QLineEdit *>(box))
+    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+        // A box the user has not changed gives back what it was given, even a text longer
+        // than a line edit holds.
+        const auto given = m_givenTexts.find(index);
+        if (!line->isModified() && given != m_givenTexts.end())
+            return given->second;
         return line->text();
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(box)) {
-        QString text = plain->toPlainText();
-        if (plain->property("crlf").toBool())
-            text.replace(u'\n', QStringLiteral("\r\n"));
-        return text;
     }
+    if (auto *plain = qobject_cast<MultiLineBox *>(box))
+        return plain->storedText();
     return {};
 }
 
 void AccountEditor::setBoxText(int index, const QString &text)
 {
     QWidget *box = textBox(index);
-    if (auto *line = qobject_cast<QLineEdit *>(box))
+    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+        // Given first: the change handlers that setText runs read the box through boxText.
+        m_givenTexts[index] = text;
         line->setText(text);
-    else if (auto *plain = qobject_cast<QPlainTextEdit *>(box)) {
-        // The box keeps line breaks as bare LF; a text that came with CR LF (as files from
-        // Windows hold them) gets them back when it is read out.
-        plain->setProperty("crlf", text.contains(QStringLiteral("\r\n")));
-        plain->setPlainText(text);
+    } else if (auto *plain = qobject_cast<MultiLineBox *>(box)) {
+        plain->setStoredText(text);
     }
 }
 
@@ -475,10 +488,14 @@ void AccountEditor::Populate(int32_t id, bool leaveIdEmpty)
     }
     m_myAccount->setChecked(account.Common.ThisIsMyAccount);
     const double expiration = account.Common.Credentials.SecretCodeExpiration;
-    if (isShownDate(expiration))
-        m_expiration->setDateTime(fromDays(expiration));
+    // The range check first: a day count from a damaged file may not fit a QDate at all.
+    if (QX_KH::is_ValidDate(expiration) && std::fabs(expiration) <= 2'958'465.0
+        && m_expiration->canShow(fromDays(expiration)))
+        m_expiration->setValue(fromDays(expiration));
     else
         m_expiration->setEmpty();
+    // Stored back as it was unless the user changes the date.
+    m_loadedExpiration = expiration;
     setBoxText(DateBox, generalDate(account.Common.AccountDate));
     setBoxText(IdBox, leaveIdEmpty ? QString() : QString::number(account.Common.ID));
     for (const SpecificBox &box : m_layout.boxes)
@@ -509,8 +526,11 @@ bool AccountEditor::storeAccount()
     account.Common.Credentials.AccountName = toStd(storedName);
     account.Common.ID = idOf(boxText(IdBox));
     account.Common.ThisIsMyAccount = m_myAccount->isChecked();
-    account.Common.Credentials.SecretCodeExpiration =
-        m_expiration->isEmpty() ? 2.0 : toDays(m_expiration->dateTime());
+    if (m_loadedExpiration)
+        account.Common.Credentials.SecretCodeExpiration = *m_loadedExpiration;
+    else
+        account.Common.Credentials.SecretCodeExpiration =
+            m_expiration->isEmpty() ? QX_KH::NoDate : toDays(m_expiration->dateTime());
     for (const SpecificBox &box : m_layout.boxes)
         box.field(account) = toStd(boxText(box.textIndex));
 
@@ -564,6 +584,7 @@ void AccountEditor::closeEvent(QCloseEvent *event)
         storeAccount();
     // The close is never cancelled: typing that could not be stored is given up.
     event->accept();
+    emit closing(this);
 }
 
 void AccountEditor::markChanged()
@@ -572,6 +593,20 @@ void AccountEditor::markChanged()
         return;
     m_changed = true;
     setWindowTitle(windowTitle() + u'*');
+}
+
+bool AccountEditor::mayRefill()
+{
+    if (!m_changed)
+        return true;
+    if (!m_host.platform().askYesNo(this, m_host.translate(TextSaveQuestion), m_host.translate(TextSaveQuestionTitle)))
+        return false;
+    // A save that fails (no name, refused) has said why; the typing stays in the window.
+    if (!m_changed || !storeAccount())
+        return false;
+    if (windowTitle().endsWith(u'*'))
+        setWindowTitle(windowTitle().chopped(1));
+    return true;
 }
 
 void AccountEditor::rateSecretCode()
@@ -598,6 +633,7 @@ void AccountEditor::toggleMask()
 void AccountEditor::generate(int length)
 {
     setBoxText(SecretCodeBox, fromStd(m_host.store().get_RandomPassword(length)));
+    markChanged();
     textBox(SecretCodeBox)->setFocus();
 }
 
@@ -611,8 +647,6 @@ bool AccountEditor::isCountedKey(const QKeyEvent &event) const
         code = 8;
     else if (key == Qt::Key_Return || key == Qt::Key_Enter)
         code = 13;
-    else if (key == Qt::Key_Escape)
-        code = 27;
     else if (key == Qt::Key_Delete || key == Qt::Key_Tab || key == Qt::Key_Backtab)
         code = 0;
     else if (!event.text().isEmpty() && event.text().front().isPrint())

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 class QCheckBox;
 class QGridLayout;
@@ -45,6 +46,14 @@ public:
     void closeUnattended();
 
     bool IsChanged() const { return m_changed; }
+    // Before the window is filled with another account: asks about unsaved changes
+    // (question 924) and stores them on Yes. True when the window may be refilled; false
+    // on No, or when the store did not take the changes, and the window is left as it is.
+    bool mayRefill();
+
+    // Whether this window was opened for a new account that is still pending.
+    bool holdsNew() const { return m_holdsNew; }
+    void setHoldsNew(bool value) { m_holdsNew = value; }
 
     // The ID of the stored account that Save replaces; 0 while the editor adds a new one.
     int32_t heldID() const;
@@ -65,6 +74,10 @@ public:
     StrengthMeter *meter() const { return m_meter; }
     QPushButton *saveButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
+
+signals:
+    // The window is closing, whatever closed it.
+    void closing(AccountEditor *editor);
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -90,6 +103,11 @@ private:
     EditorHost &m_host;
     bool m_changed = false;
     bool m_closing = false;
+    bool m_holdsNew = false;
+    // The texts the program put into the one-line boxes.
+    std::map<int, QString> m_givenTexts;
+    // The expiration as read from the store, until the user changes the date.
+    std::optional<double> m_loadedExpiration;
 
     QTabWidget *m_tabs = nullptr;
     std::map<int, QWidget *> m_texts;

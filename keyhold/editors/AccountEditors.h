@@ -26,8 +26,10 @@ public:
     AccountEditor *opened(int kind) const;
 
     // Shows the editor of a kind for a new account; an open one comes to the front as it is.
+    // Closing it, in any way, ends the main window's pending new account.
     AccountEditor *showNew(int kind);
     // Fills the editor of a kind with an account (a copy when leaveIdEmpty) and shows it.
+    // An editor holding unsaved changes asks first and is only shown on No.
     AccountEditor *showAccount(int kind, int32_t id, bool leaveIdEmpty);
 
     // Closes every open editor; each asks about its unsaved typing first. The main window
@@ -41,6 +43,10 @@ public:
     void follow_Renumbering(const std::function<int32_t(int32_t)> &newID);
 
 private:
+    // The editor no longer holds a new account (closed, or filled with a stored one); when
+    // no other editor does, the main window's pending new account ends.
+    void letGoOfNew(AccountEditor &editor);
+
     EditorHost &m_host;
     std::array<QPointer<AccountEditor>, 13> m_editors;
 };

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace khtest;
 using QX_KH::Account;
 using QX_KH::Accounts;
@@ -393,4 +396,29 @@ TEST(AccountOpsUnloaded, NeutralResultsWithoutAFile)
     EXPECT_EQ(kh.get_PasswordsCount(), 0);
     EXPECT_EQ(kh.get_URL_ByID(1, Accounts::WebSite), "");
     kh.delete_Account(1, Accounts::WebSite);
+}
+
+// The one rule, shared by the editors, the main window and kh-cli, for whether a stored
+// date is a date or the "no date" of an empty expiration.
+TEST(Dates, ZeroAndAnyTimeOfTheFirstOfJanuary1900AreNoDate)
+{
+    const struct {
+        double value;
+        bool isDate;
+    } cases[] = {
+        {0.0, false},
+        {2.0, false},
+        {2.75, false},
+        {std::nextafter(3.0, 0.0), false},
+        {std::numeric_limits<double>::quiet_NaN(), false},
+        {std::numeric_limits<double>::infinity(), false},
+        {0.5, true},
+        {1.0, true},
+        {std::nextafter(2.0, 0.0), true},
+        {3.0, true},
+        {-1.5, true},
+        {45356.25, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QX_KH::is_ValidDate(c.value), c.isDate) << c.value;
 }
