@@ -341,7 +341,8 @@ void InputPassword::confirm()
             return;
         }
     } else if (!store.load_KHFile(file_.toStdString(), password.toStdString())) {
-        return fail(810);
+        // A file changed behind the store's back is no reason to doubt the password.
+        return fail(store.get_LastLoadResult() == QX_KH::LoadResult::Damaged ? 930 : 810);
     }
     login_->clear();
     main_.UpdateMenus();

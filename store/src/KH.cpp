@@ -50,7 +50,14 @@ KH::KH() : d_(std::make_unique<detail::State>())
     d_->internal.setKey(std::string_view(reinterpret_cast<const char*>(internalKey.data()), internalKey.size()));
 }
 
-KH::~KH() = default;
+KH::~KH()
+{
+    // The file's key leaves the process's cache with the object.
+    try {
+        close_KHFile();
+    } catch (...) {
+    }
+}
 
 std::string KH::encrypt_Field(std::string_view plain)
 {

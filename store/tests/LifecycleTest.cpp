@@ -142,6 +142,11 @@ TEST(Lifecycle, CloseForgetsTheKeysAndTouchesNoFile)
     EXPECT_EQ(CipherEngine::cachedKeys(), cached + 1);
     kh.close_KHFile();
     EXPECT_EQ(CipherEngine::cachedKeys(), cached);
+    {
+        KH other;
+        ASSERT_TRUE(other.load_KHFile(path, Password));
+    }
+    EXPECT_EQ(CipherEngine::cachedKeys(), cached) << "nor does it outlive its object";
 }
 
 TEST(Lifecycle, CreateWhileAccountsAreHeldStartsEmpty)
