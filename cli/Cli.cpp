@@ -422,9 +422,20 @@ std::string Cli::open(const std::string& file, const std::string& prompt)
     // a file made by an earlier kh-cli may still have them in its password.
     const std::string_view trimmed = QX_KH::trimMasterPassword(password.text());
     const Secret usual{std::string(trimmed)};
-    if (!kh_.load_KHFile(path, usual.text()) &&
-        (trimmed.size() == password.text().size() || !kh_.load_KHFile(path, password.text())))
-        throw failure("wrong master password, or " + file + " is not a Keyhold password file");
+    bool loaded = kh_.load_KHFile(path, usual.text());
+    if (!loaded && trimmed.size() != password.text().size() &&
+        kh_.get_LastLoadResult() == QX_KH::LoadResult::WrongPassword)
+        loaded = kh_.load_KHFile(path, password.text());
+    if (!loaded) {
+        switch (kh_.get_LastLoadResult()) {
+        case QX_KH::LoadResult::Damaged:
+            throw failure(file + ": the file is damaged or was changed by another program");
+        case QX_KH::LoadResult::Unreadable:
+            throw failure("cannot read " + file);
+        default:
+            throw failure("wrong master password for " + file);
+        }
+    }
     return path;
 }
 
@@ -747,45 +758,14 @@ void Cli::passwd(const Arguments& args)
     const std::string& file = args.positionals()[0];
     const std::string path = open(file, "Current master password: ");
     const Secret password = readNewMasterPassword("New master password: ");
-
-    // The accounts in stored order, so that the file keeps its order.
-    std::vector<Account> accounts;
-    forEachAccount(kh_, [&](const Account& account) { accounts.push_back(account); });
-    std::sort(accounts.begin(), accounts.end(),
-              [](const Account& a, const Account& b) { return a.Common.ID < b.Common.ID; });
-
-    // The new file is written beside the old one and renamed over it only when it is
-    // complete, so that a failure at any point leaves the old file as it was.
-    std::string temporary = path + ".passwd-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw failure("cannot write beside " + file + ": " + std::strerror(errno));
-    ::close(fd);
-    QX_KH::KH fresh;
-    try {
-        if (!fresh.create_KHFile(temporary, password.text()))
-            throw failure("cannot write beside " + file);
-        for (auto& account : accounts) {
-            account.Common.ID = 0;
-            if (!fresh.set_Account(account))
-                throw failure("cannot store account '" + printable(account.Common.Credentials.AccountName, false) +
-                              "' under the new password; the file is unchanged");
-        }
-        accounts.clear();
-        if (!fresh.save_KHFile())
-            throw failure("cannot write beside " + file + "; the file is unchanged");
-        std::error_code error;
-        fs::permissions(temporary, fs::status(path).permissions(), error);
-        checkUnchanged(file);
-        if (std::rename(temporary.c_str(), path.c_str()) != 0)
-            throw failure("cannot replace " + file + ": " + std::strerror(errno) + "; the file is unchanged");
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
+    // The store re-enciphers every account under the new password and a fresh salt and
+    // replaces the file all or nothing (through a link, its target).
+    checkUnchanged(file);
+    if (!kh_.change_MasterPassword(password.text())) {
+        if (kh_.isLoaded())
+            throw failure("cannot write the new " + file + "; the file is unchanged");
+        throw failure(file + " was written under the new password but could not be read back");
     }
-    // Once more under its own name, so that the file records the path it lives at.
-    if (!fresh.load_KHFile(path, password.text()) || !fresh.save_KHFile())
-        err_ << "kh-cli: note: the file could not be saved a second time under its own name\n";
     out_ << "Changed the master password of " << file << '\n';
 }
 

@@ -363,9 +363,12 @@ void InputPassword::confirm()
     } else {
         const std::string_view trimmed = QX_KH::trimMasterPassword(typed);
         // A file made by an earlier kh-cli may have blanks at the ends of its password.
-        if (!store.load_KHFile(file_.toStdString(), std::string(trimmed))
-            && (trimmed.size() == typed.size() || !store.load_KHFile(file_.toStdString(), typed)))
-            return fail(810);
+        bool loaded = store.load_KHFile(file_.toStdString(), std::string(trimmed));
+        if (!loaded && trimmed.size() != typed.size() && store.get_LastLoadResult() == QX_KH::LoadResult::WrongPassword)
+            loaded = store.load_KHFile(file_.toStdString(), typed);
+        // A file changed behind the store's back is no reason to doubt the password.
+        if (!loaded)
+            return fail(store.get_LastLoadResult() == QX_KH::LoadResult::Damaged ? 930 : 810);
     }
     login_->clear();
     main_.UpdateMenus();

@@ -449,19 +449,40 @@ TEST_F(MainFixture, ADamagedLanguageFileKeepsTheBuiltInTexts)
     EXPECT_EQ(main->windowTitle(), BaseCaption);
 }
 
-TEST_F(MainFixture, ANonPasswordFileGetsTheWrongPasswordMessage)
+TEST_F(MainFixture, AChangedFileIsToldFromAWrongPassword)
 {
-    const QString path = folder.path() + QStringLiteral("/notes.kh");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("just some text, no password file");
-    file.close();
+    const QString notes = folder.path() + QStringLiteral("/notes.kh");
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some text, no password file");
+    text.close();
+    const QString changed = makePasswordFile(folder.path(), QStringLiteral("changed.kh"), "secret1", {});
+    QFile sealed(changed);
+    ASSERT_TRUE(sealed.open(QIODevice::ReadWrite));
+    QByteArray bytes = sealed.readAll();
+    bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 1);
+    sealed.seek(0);
+    sealed.write(bytes);
+    sealed.close();
+
+    const struct {
+        QString path;
+        QString password;
+        int message;
+    } cases[] = {
+        {notes, QStringLiteral("whatever"), 930},
+        {changed, QStringLiteral("secret1"), 930},
+        {changed, QStringLiteral("secret2"), 810},
+    };
     start();
-    main->ask_MasterPassword(path);
-    platform.expectError(T(810));
-    typePassword(QStringLiteral("whatever"));
-    EXPECT_FALSE(store.isLoaded());
-    platform.verifyAndClear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        main->ask_MasterPassword(c.path);
+        platform.expectError(T(c.message));
+        typePassword(c.password);
+        EXPECT_FALSE(store.isLoaded());
+        platform.verifyAndClear();
+    }
 }
 
 TEST_F(MainFixture, AFailedSaveKeepsTheFileOpenWithItsChangesAndSaysSo)

@@ -100,9 +100,8 @@ bool KH::set_Account(Account& NewAccount)
         return false;
     if (trimSpaces(NewAccount.Common.Credentials.AccountName).empty())
         return false;
-    // The file holds the kind in 16 bits.
-    const auto type = static_cast<int32_t>(NewAccount.Type);
-    if (type < std::numeric_limits<int16_t>::min() || type > std::numeric_limits<int16_t>::max())
+    // An account of no kind could never be listed or deleted.
+    if (findKind(NewAccount.Type) == nullptr)
         return false;
     // Enciphered first, so that a text too long for the file refuses the account
     // before anything changes.

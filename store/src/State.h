@@ -62,6 +62,9 @@ struct Listed {
 void scrub(std::string& text);
 void scrub(Account& account);
 
+// Wipes and frees every scratch buffer of the field cipher and the store.
+void wipeScratch(State& state);
+
 // Removes every occurrence of the marker in one pass from the left.
 void removeMarkers(std::string& text);
 

@@ -33,6 +33,17 @@ protected:
         return result;
     }
 
+    // A record of no kind, as a file written elsewhere may hold one: set_Account refuses
+    // such accounts, so it goes into the image directly.
+    void addStoredOfNoKind(int32_t kind, const Account& account)
+    {
+        QX_KH::detail::StoredAccount stored;
+        ASSERT_TRUE(KHTestAccess::encrypt_Account(kh, account, stored));
+        stored.Type = kind;
+        stored.ID = kh.get_AccountNewID();
+        KHTestAccess::image(kh).accounts.push_back(std::move(stored));
+    }
+
     std::vector<std::string> allNames()
     {
         std::vector<std::string> result;
@@ -99,9 +110,10 @@ TEST_F(AccountOps, SetRefusesWhatCannotBeStored)
     cases.push_back({"empty account name", sampleAccount(Accounts::WebSite, "", "pw")});
     cases.push_back({"notes too long for the file", sampleAccount(Accounts::WebSite, "bob", "pw")});
     cases.back().account.Common.Notes = std::string(50000, 'n');
-    cases.push_back({"an unenciphered text too long", sampleAccount(Accounts::WebSite, "bob", "pw")});
-    cases.back().account.Bank.BankName = std::string(65536, 'b');
-    cases.push_back({"a kind beyond 16 bits", sampleAccount(static_cast<Accounts>(70000), "bob", "pw")});
+    cases.push_back({"an own kind text too long", sampleAccount(Accounts::WebSite, "bob", "pw")});
+    cases.back().account.WebSite.WebSiteUrl = std::string(65536, 'u');
+    for (const int kind : {70000, 99, 13, -1})
+        cases.push_back({"a kind outside 0 to 12", sampleAccount(static_cast<Accounts>(kind), "bob", "pw")});
     cases.push_back({"replacing with a too long text", kh.get_Account_ByID(1, Accounts::WebSite)});
     cases.back().account.Common.Credentials.KeyNotes = std::string(60000, 'k');
 
@@ -169,7 +181,7 @@ TEST_F(AccountOps, ListingWalksTheKindsAlphabetically)
     for (int kind = 0; kind <= 12; ++kind)
         add(static_cast<Accounts>(kind), "kind " + std::to_string(kind));
     add(Accounts::Pin, "second pin");
-    add(static_cast<Accounts>(50), "no kind");
+    addStoredOfNoKind(50, sampleAccount(Accounts::WebSite, "no kind", "pw"));
 
     std::vector<Account> list(3);
     EXPECT_EQ(kh.get_Accounts(list), 14);
@@ -190,7 +202,7 @@ TEST_F(AccountOps, SummariesListTheSameAccountsAsFullCopies)
     for (int kind = 0; kind <= 12; ++kind)
         add(static_cast<Accounts>(kind), "kind " + std::to_string(kind));
     add(Accounts::Pin, "second pin");
-    add(static_cast<Accounts>(50), "no kind");
+    addStoredOfNoKind(50, sampleAccount(Accounts::WebSite, "no kind", "pw"));
     for (const Accounts limit : {Accounts::nd, Accounts::Pin, Accounts::WebSite, static_cast<Accounts>(50)}) {
         SCOPED_TRACE(static_cast<int>(limit));
         std::vector<Account> full;
@@ -218,9 +230,9 @@ TEST_F(AccountOps, SearchIgnoresCaseAndListsEachAccountOnce)
     card.Bank.BankName = "Foreign Bank";  // not the account's own kind record
     card.Common.Notes = "Grüße aus der École, ΣΟΦΙΑ";
     ASSERT_TRUE(kh.set_Account(card));
-    Account odd = sampleAccount(static_cast<Accounts>(99), "carol", "pw");
+    Account odd = sampleAccount(Accounts::WebSite, "carol", "pw");
     odd.WebSite.WebSiteName = "hidden site";
-    ASSERT_TRUE(kh.set_Account(odd));
+    addStoredOfNoKind(99, odd);
 
     const struct {
         const char* key;
@@ -421,4 +433,31 @@ TEST(Dates, ZeroAndAnyTimeOfTheFirstOfJanuary1900AreNoDate)
     };
     for (const auto& c : cases)
         EXPECT_EQ(QX_KH::is_ValidDate(c.value), c.isDate) << c.value;
+}
+
+TEST_F(AccountOps, OnlyTheOwnKindTextsAreStored)
+{
+    // Every kind text of every kind filled; each kind keeps its own and drops the rest,
+    // in the copy handed back and in the image (where they would lie unenciphered).
+    for (int kind = 0; kind <= 12; ++kind) {
+        SCOPED_TRACE(kind);
+        Account account = sampleAccount(static_cast<Accounts>(kind), "kind " + std::to_string(kind), "pw");
+        const auto texts = QX_KH::accountTexts(account);
+        for (int i = 0; i < QX_KH::KindTextCount; ++i)
+            *texts[static_cast<size_t>(i)] = "text " + std::to_string(i);
+        ASSERT_TRUE(kh.set_Account(account));
+
+        const auto* info = QX_KH::findKind(static_cast<Accounts>(kind));
+        const auto& stored = KHTestAccess::image(kh).accounts.back();
+        const Account back = kh.get_Account_ByID(account.Common.ID, account.Type);
+        const auto backTexts = QX_KH::accountTexts(back);
+        for (int i = 0; i < QX_KH::KindTextCount; ++i) {
+            const bool own = i >= info->FirstText && i < info->FirstText + info->TextCount;
+            EXPECT_EQ(*backTexts[static_cast<size_t>(i)], own ? "text " + std::to_string(i) : "") << i;
+            if (!own) {
+                EXPECT_EQ(stored.text(i), "") << i;
+            }
+        }
+        EXPECT_EQ(back.Common.Credentials.AccountName, account.Common.Credentials.AccountName);
+    }
 }
