@@ -479,10 +479,10 @@ void Main::refresh_IndexedTexts()
     const bool loaded = store_.isLoaded();
     kindBar_->build_KindBar([this](int index) { return translate(index); });
     kindBar_->setFileOpen(loaded);
-    if (loaded)
+    if (loaded) {
         UpdateBar();
         // The Type column names the kinds in the language too.
-        ListAccounts(currentKind_);
+        refill_List();
     }
     for (int column = 0; column < model_->columnCount(); ++column) {
         const QString &key = model_->columns()[static_cast<size_t>(column)].key;
