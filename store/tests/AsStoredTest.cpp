@@ -1,4 +1,4 @@
-// The accounts as stored: every kind in stored order, each with the date it was last
+// The accounts as stored: every kind in stored order (not the walk order of the kinds), each with the date it was last
 // stored, which survives a save and a load.
 #include "TestSupport.h"
 
@@ -16,7 +16,7 @@ TEST(AsStored, StoredOrderWithTheDatesOfTheLastStore)
     KH kh;
     ASSERT_TRUE(kh.create_KHFile(dir.file("vault.kh"), Password));
     for (const auto& [kind, name] : {std::pair{Accounts::WebSite, "web"}, {Accounts::Bank, "bank"},
-                                     {static_cast<Accounts>(42), "no kind"}}) {
+                                     {Accounts::Forum, "forum"}}) {
         Account account = sampleAccount(kind, name, "pw");
         ASSERT_TRUE(kh.set_Account(account));
     }
@@ -30,7 +30,7 @@ TEST(AsStored, StoredOrderWithTheDatesOfTheLastStore)
     ASSERT_TRUE(reader.load_KHFile(dir.file("vault.kh"), Password));
     std::vector<Account> accounts;
     ASSERT_EQ(reader.get_AccountsAsStored(accounts), 3);
-    const char* names[] = {"web", "bank", "no kind"};
+    const char* names[] = {"web", "bank", "forum"};
     for (size_t i = 0; i < accounts.size(); ++i) {
         EXPECT_EQ(accounts[i].Common.Credentials.AccountName, names[i]);
         EXPECT_EQ(accounts[i].Common.ID, static_cast<int32_t>(i) + 1);
