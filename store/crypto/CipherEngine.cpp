@@ -23,6 +23,7 @@ constexpr char HkdfLabel[] = "Keyhold internal key";
 
 using KeyId = std::array<uint8_t, 32>;
 
+
 // Keys derived from passwords that opened a file, while that file is open, found by a
 // keyed hash of (salt, parameters, key text) so the text itself is never kept.
 // secure_vector wipes a key when it leaves.
@@ -132,6 +133,28 @@ Botan::secure_vector<uint8_t> deriveArgon2id(std::string_view password, std::spa
     return key;
 }
 
+StackWipeOnExit::~StackWipeOnExit()
+{
+    // More than the deepest stack that a key derivation, a key expansion or a seal uses.
+    constexpr size_t StackWipeBytes = 64 * 1024;
+    sodium_stackzero(StackWipeBytes);
+#if defined(__x86_64__)
+    // The AES instructions keep round keys (the first two are the key itself) in vector
+    // registers, which the next lazily bound library call saves onto the stack.
+    if (__builtin_cpu_supports("avx"))
+        asm volatile("vzeroall" ::: "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9",
+                     "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+    else
+        asm volatile(
+            "pxor %%xmm0, %%xmm0\n\tpxor %%xmm1, %%xmm1\n\tpxor %%xmm2, %%xmm2\n\tpxor %%xmm3, %%xmm3\n\t"
+            "pxor %%xmm4, %%xmm4\n\tpxor %%xmm5, %%xmm5\n\tpxor %%xmm6, %%xmm6\n\tpxor %%xmm7, %%xmm7\n\t"
+            "pxor %%xmm8, %%xmm8\n\tpxor %%xmm9, %%xmm9\n\tpxor %%xmm10, %%xmm10\n\tpxor %%xmm11, %%xmm11\n\t"
+            "pxor %%xmm12, %%xmm12\n\tpxor %%xmm13, %%xmm13\n\tpxor %%xmm14, %%xmm14\n\tpxor %%xmm15, %%xmm15" ::
+                : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7", "xmm8", "xmm9", "xmm10", "xmm11",
+                  "xmm12", "xmm13", "xmm14", "xmm15");
+#endif
+}
+
 CipherEngine::CipherEngine(KeyDerivation derivation) : derivation_(derivation), siv_("AES-256") {}
 
 CipherEngine::~CipherEngine()
@@ -156,6 +179,7 @@ void CipherEngine::clearKeyCache()
 
 void CipherEngine::setKey(std::string_view key, std::span<const uint8_t> salt, const Argon2Params& params)
 {
+    const StackWipeOnExit wipe;
     if (salt.empty())
         salt = ApplicationSalt;
     auto& cache = KeyCache::instance();

@@ -34,6 +34,16 @@ struct Argon2Params {
 Botan::secure_vector<uint8_t> deriveArgon2id(std::string_view password, std::span<const uint8_t> salt,
                                              const Argon2Params& params);
 
+// Argon2id's last hash, the block ciphers' key expansion and the seal's key derivation
+// leave copies of a key in the stack frames they used, below their caller. An object of
+// this type wipes that stack when the operation that holds it ends.
+struct StackWipeOnExit {
+    StackWipeOnExit() = default;
+    StackWipeOnExit(const StackWipeOnExit&) = delete;
+    StackWipeOnExit& operator=(const StackWipeOnExit&) = delete;
+    ~StackWipeOnExit();
+};
+
 class CipherEngine {
 public:
     static constexpr int32_t Algorithm = 56;

@@ -280,6 +280,7 @@ void KH::renumber_Accounts(Image& image)
 
 bool KH::load_KHFile(const std::string& KHFileName, const std::string& Password)
 {
+    const crypto::StackWipeOnExit wipe;
     d_->renumbered.clear();
     lastLoad_ = open_File(KHFileName, Password);
     if (lastLoad_ != LoadResult::Opened)
@@ -333,6 +334,7 @@ LoadResult KH::get_LastLoadResult() const
 
 bool KH::save_KHFile()
 {
+    const crypto::StackWipeOnExit wipe;
     if (!isLoaded())
         return false;
     std::string password = get_MasterPassword();
@@ -357,6 +359,7 @@ bool KH::save_KHFile()
 
 bool KH::change_MasterPassword(const std::string& NewPassword)
 {
+    const crypto::StackWipeOnExit wipe;
     return isLoaded() && rekey_File(NewPassword);
 }
 
@@ -441,6 +444,7 @@ int32_t KH::get_RenumberedID(int32_t OldID) const
 
 bool KH::create_KHFile(const std::string& FileName, const std::string& Password)
 {
+    const crypto::StackWipeOnExit wipe;
     if (FileName.empty())
         return false;
     // The new file starts empty, and the verifier is made under the new password
@@ -470,6 +474,14 @@ bool KH::create_KHFile(const std::string& FileName, const std::string& Password)
 }
 
 void KH::close_KHFile()
+{
+    // The forgetting runs in a frame of its own, so that the wipe afterwards starts as
+    // high on the stack as this call does and reaches what earlier calls left there.
+    forget_File();
+    const crypto::StackWipeOnExit wipe;
+}
+
+void KH::forget_File()
 {
     d_->image = Image{};
     d_->renumbered.clear();

@@ -114,9 +114,8 @@ std::string randomSecret()
     return Botan::hex_encode(bytes);
 }
 
-// Whether any readable mapping of a stopped process holds one of the needles; the
-// needles from firstOffStack on are not looked for on the main thread's stack.
-std::vector<bool> scanMemory(pid_t pid, const std::vector<std::string>& needles, size_t firstOffStack)
+// Whether any readable mapping of a stopped process holds one of the needles.
+std::vector<bool> scanMemory(pid_t pid, const std::vector<std::string>& needles)
 {
     std::vector<bool> found(needles.size(), false);
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
@@ -136,8 +135,7 @@ std::vector<bool> scanMemory(pid_t pid, const std::vector<std::string>& needles,
         if (n <= 0)
             continue;
         const std::string_view bytes(chunk.data(), static_cast<size_t>(n));
-        const bool stack = line.find("[stack]") != std::string::npos;
-        for (size_t i = 0; i < (stack ? firstOffStack : needles.size()); ++i)
+        for (size_t i = 0; i < needles.size(); ++i)
             found[i] = found[i] || bytes.find(needles[i]) != std::string_view::npos;
     }
     if (mem >= 0)
@@ -210,9 +208,7 @@ TEST(SecretHygiene, NothingSecretStaysInMemoryAfterOpenListAndClose)
                                               std::string(key.begin() + 32, key.end())};
     const char* names[] = {"the master password", "a secret code", "a secret code", "the derived key's first half",
                            "the derived key's second half"};
-    // The stack still holds the derived key after libsodium's Argon2id (a known gap);
-    // the heap, where the store keeps its keys, must not.
-    const auto found = scanMemory(pid, needles, 3);
+    const auto found = scanMemory(pid, needles);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     for (size_t i = 0; i < needles.size(); ++i)

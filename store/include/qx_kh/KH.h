@@ -149,6 +149,8 @@ private:
     LoadResult open_File(const std::string& fileName, const std::string& password);
     // Writes the image under password and a fresh salt, then loads it.
     bool rekey_File(const std::string& password);
+    // Forgets the image, the keys and every scratch buffer (close_KHFile then wipes the stack).
+    [[gnu::noinline]] void forget_File();
     // Loads the file again after a write and records how that renumbered the accounts.
     bool reload_Renumbered(const std::string& password);
     bool encrypt_Account(const Account& account, detail::StoredAccount& stored);
