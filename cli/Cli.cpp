@@ -7,6 +7,8 @@
 #include "DateText.h"
 #include "Fields.h"
 
+#include <kh_import/CsvImport.h>
+
 #include <qx_kh/Kinds.h>
 
 #include <algorithm>
@@ -202,17 +204,6 @@ void applyChange(Account& account, const FieldInfo& field, const std::string& va
     }
 }
 
-std::string readWholeFile(const std::string& file)
-{
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
-        throw failure("cannot read " + file);
-    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad())
-        throw failure("cannot read " + file);
-    return text;
-}
-
 // Every account of the loaded file in the alphabetical kind order, one kind at a time
 // so that only one kind's copies are held at once, then the accounts of a kind that has
 // no name (which no kind list holds) in stored order.
@@ -269,7 +260,8 @@ std::string Cli::usage()
            "                                 change fields of an account\n"
            "  rm FILE ID                     remove an account\n"
            "  export FILE                    write every account as CSV, secrets included\n"
-           "  import FILE CSV                add the accounts of a CSV file written by export\n"
+           "  import FILE CSV [--from FORMAT]  add the accounts of a CSV file: written by export, or\n"
+           "                                 by keepassxc, bitwarden or a browser (found from its header)\n"
            "  generate [-n COUNT] [-l LENGTH]  print random passwords (1 of 10 characters)\n"
            "  passwd FILE                    change the master password\n"
            "  info FILE                      count accounts per kind, reused and expired secret codes\n"
@@ -600,48 +592,47 @@ void Cli::exportCsv(const Arguments& args)
 
 void Cli::importCsv(const Arguments& args)
 {
-    args.allowOnly({});
-    args.expectPositionals(2, "import FILE CSV");
+    args.allowOnly({"from"});
+    args.expectPositionals(2, "import FILE CSV [--from FORMAT]");
     const std::string& file = args.positionals()[0];
     const std::string& csvFile = args.positionals()[1];
+    std::optional<KhImport::Format> format;
+    if (const auto name = args.value("from")) {
+        format = KhImport::formatFromName(*name);
+        if (!format)
+            throw usageError("unknown format '" + *name + "'; the formats are " + KhImport::formatNames());
+    }
+    const auto openCsv = [&] {
+        std::ifstream csv(csvFile, std::ios::binary);
+        if (!csv)
+            throw failure("cannot read " + csvFile);
+        return csv;
+    };
+    const auto refuse = [&](const KhImport::ImportProblem& problem) {
+        return failure(csvFile + ", line " + std::to_string(problem.line) + ": " + problem.message +
+                       "; nothing was imported");
+    };
 
     // The whole CSV is read and checked before the password file is touched.
-    std::vector<Account> accounts;
-    std::vector<size_t> lines;
+    KhImport::ImportPreview preview;
+    KhImport::ImportProblem problem;
     {
-        const std::string text = readWholeFile(csvFile);
-        std::vector<Csv::Row> rows;
-        std::vector<size_t> rowLines;
-        size_t errorLine = 0;
-        if (!Csv::parse(text, rows, rowLines, errorLine))
-            throw failure(csvFile + ", line " + std::to_string(errorLine) + ": malformed CSV (a stray quote?)");
-        if (rows.empty())
-            throw failure(csvFile + " is empty; it needs at least the header line");
-        AccountCsv reader;
-        std::string error;
-        if (!reader.readHeader(rows[0], error))
-            throw failure(csvFile + ", line 1: " + error);
-        for (size_t i = 1; i < rows.size(); ++i) {
-            if (rows[i].size() == 1 && rows[i][0].empty())
-                continue;  // a blank line
-            Account account;
-            if (!reader.readRow(rows[i], account, error))
-                throw failure(csvFile + ", line " + std::to_string(rowLines[i]) + ": " + error);
-            accounts.push_back(std::move(account));
-            lines.push_back(rowLines[i]);
-            Csv::Row().swap(rows[i]);
-        }
+        std::ifstream csv = openCsv();
+        if (!KhImport::CsvImport::preview(csv, format, preview, problem))
+            throw refuse(problem);
     }
+    for (const auto& skipped : preview.skipped)
+        err_ << "kh-cli: " << csvFile << ", line " << skipped.line << " skipped: " << skipped.reason << '\n';
+    if (preview.skippedCount > preview.skipped.size())
+        err_ << "kh-cli: " << (preview.skippedCount - preview.skipped.size()) << " more lines skipped\n";
 
     open(file);
-    for (size_t i = 0; i < accounts.size(); ++i) {
-        accounts[i].Common.ID = 0;
-        if (!kh_.set_Account(accounts[i]))
-            throw failure(csvFile + ", line " + std::to_string(lines[i]) +
-                          ": a text is too long for the file; nothing was imported");
-    }
+    size_t added = 0;
+    std::ifstream csv = openCsv();
+    if (!KhImport::CsvImport::addAll(csv, preview.format, kh_, added, problem))
+        throw refuse(problem);
     save(file);
-    out_ << "Imported " << accounts.size() << (accounts.size() == 1 ? " account\n" : " accounts\n");
+    out_ << "Imported " << added << (added == 1 ? " account\n" : " accounts\n");
 }
 
 void Cli::generate(const Arguments& args)

@@ -221,6 +221,20 @@ TEST_F(CommandsTest, ImportKeepsQuotesLineBreaksAndUnicodeOfEveryField)
               empty + csv.substr(forums) + csv.substr(split, forums - split));
 }
 
+TEST_F(CommandsTest, ImportReadsABrowsersExportAndNamesTheRowsItSkips)
+{
+    run({"create", "{dir}/d.kh"}, "hunter22\nhunter22\n");
+    writeFile(dir_ + "/browser.csv", "name,url,username,password,note\n"
+                                     "Mail,https://mail.example,ann,pw-1,first\n"
+                                     ",,,,\n"
+                                     "Shop,https://shop.example,ann,pw-2,\n");
+    runSteps({
+        {{"import", "{dir}/d.kh", "{dir}/browser.csv", "--from", "Browser"}, "hunter22\n", 0,
+         Eq("Imported 2 accounts\n"), errorLine("browser.csv, line 3 skipped: every field is empty")},
+        {{"ls", "{dir}/d.kh"}, "hunter22\n", 0, Eq("1\tMailBoxes\tann\tMail\n2\tWebSites\tann\tShop\n")},
+    });
+}
+
 TEST_F(CommandsTest, FailuresExitWithOneAndChangeNothing)
 {
     makeFile();
@@ -232,6 +246,7 @@ TEST_F(CommandsTest, FailuresExitWithOneAndChangeNothing)
               "Type,Common.Credentials.AccountName,Common.Credentials.SecretCodeExpiration\r\nPins,a,31/12/2020\r\n");
     writeFile(dir_ + "/blank-name.csv", "Type,Common.Credentials.AccountName\r\nPins,a\r\nPins,\"  \"\r\n");
     writeFile(dir_ + "/short-row.csv", "Type,Common.Credentials.AccountName\r\nPins\r\n");
+    writeFile(dir_ + "/latin1.csv", "name,url,username,password\r\ncaf\xE9,https://a,u,p\r\n");
     const std::string pw = "hunter22\n";
     runSteps({
         {{"ls", "{dir}/a.kh"}, "wrong-one\n", 1, IsEmpty(), errorLine("wrong master password")},
@@ -258,6 +273,9 @@ TEST_F(CommandsTest, FailuresExitWithOneAndChangeNothing)
         {{"import", "{dir}/a.kh", "{dir}/bad-date.csv"}, pw, 1, IsEmpty(), errorLine("is no date")},
         {{"import", "{dir}/a.kh", "{dir}/blank-name.csv"}, pw, 1, IsEmpty(), errorLine("line 3: the account name")},
         {{"import", "{dir}/a.kh", "{dir}/short-row.csv"}, pw, 1, IsEmpty(), errorLine("1 fields where")},
+        {{"import", "{dir}/a.kh", "{dir}/latin1.csv"}, pw, 1, IsEmpty(), errorLine("line 2: the text is not UTF-8")},
+        {{"import", "{dir}/a.kh", "{dir}/short-row.csv", "--from", "browser"}, pw, 1, IsEmpty(),
+         errorLine("line 1: the header has no password column")},
         // Nothing above changed the file or its password.
         {{"ls", "{dir}/a.kh"}, pw, 0, Eq("2\tPins\tcarol\t\n1\tWebSites\talice\tExample mail\n")},
     });
@@ -303,6 +321,8 @@ TEST_F(CommandsTest, BadUsageExitsWithTwoBeforeAskingForThePassword)
         {{"edit", "{dir}/a.kh", "1", "--colour", "red"}, "", 2, IsEmpty(), errorLine("unknown option --colour")},
         {{"rm", "{dir}/a.kh"}, "", 2, IsEmpty(), errorLine("usage: kh-cli rm FILE ID")},
         {{"import", "{dir}/a.kh"}, "", 2, IsEmpty(), errorLine("usage: kh-cli import FILE CSV")},
+        {{"import", "{dir}/a.kh", "{dir}/a.csv", "--from", "lastpass"}, "", 2, IsEmpty(),
+         errorLine("unknown format 'lastpass'")},
         {{"generate", "-n", "0"}, "", 2, IsEmpty(), errorLine("COUNT must be a whole number")},
         {{"generate", "-l", "ten"}, "", 2, IsEmpty(), errorLine("LENGTH must be a whole number")},
         {{"generate", "-x"}, "", 2, IsEmpty(), errorLine("unknown option -x")},
