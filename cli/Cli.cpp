@@ -7,6 +7,8 @@
 #include "DateText.h"
 #include "Fields.h"
 
+#include <kh_health/BreachList.h>
+#include <kh_health/HealthReport.h>
 #include <kh_import/CsvImport.h>
 
 #include <qx_kh/Kinds.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -265,6 +268,10 @@ std::string Cli::usage()
            "  generate [-n COUNT] [-l LENGTH]  print random passwords (1 of 10 characters)\n"
            "  passwd FILE                    change the master password\n"
            "  info FILE                      count accounts per kind, reused and expired secret codes\n"
+           "  health FILE [--json] [--breaches LIST]\n"
+           "                                 rate every secret code and list its problems (weak,\n"
+           "                                 holds-name, reused, expired, expiring, old, breached),\n"
+           "                                 worst first; LIST: a sorted HASH:COUNT breached-password file\n"
            "\n"
            "Field options: --description, --notes, --email, --expires YYYY-MM-DD, --mine yes|no,\n"
            "--remind-phrase, --public-key, --key-notes, --first-name, --last-name, --owner-email,\n"
@@ -315,6 +322,8 @@ int Cli::run(std::span<const std::string> words)
             generate(Arguments(rest, {}, {{'n', "count"}, {'l', "length"}}));
         } else if (command == "passwd") {
             passwd(Arguments(rest));
+        } else if (command == "health") {
+            health(Arguments(rest, {"json"}));
         } else if (command == "info") {
             info(Arguments(rest));
         } else {
@@ -728,6 +737,94 @@ void Cli::info(const Arguments& args)
     }
     out_ << "Reused secret codes: " << reused << '\n';
     out_ << "Expired secret codes: " << expired << '\n';
+}
+
+namespace {
+
+// A text as a JSON string, quotes included.
+std::string jsonText(std::string_view text)
+{
+    std::string quoted = "\"";
+    char escape[8];
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
+std::string problemList(const KhHealth::Finding& finding, std::string_view separator, bool quoted)
+{
+    std::string list;
+    for (const auto problem : KhHealth::AllProblems) {
+        if (!finding.has(problem))
+            continue;
+        if (!list.empty())
+            list += separator;
+        list += quoted ? jsonText(KhHealth::problemKey(problem)) : std::string(KhHealth::problemKey(problem));
+    }
+    return list;
+}
+
+}  // namespace
+
+void Cli::health(const Arguments& args)
+{
+    args.allowOnly({"json", "breaches"});
+    args.expectPositionals(1, "health FILE [--json] [--breaches LIST]");
+    KhHealth::BreachList breaches;
+    const auto breachFile = args.value("breaches");
+    if (breachFile && !breaches.open(*breachFile))
+        throw failure(breaches.error());
+    open(args.positionals()[0]);
+    const double now = QX_KH::nowDate();
+    const KhHealth::HealthReport report = KhHealth::checkHealth(kh_, now, breachFile ? &breaches : nullptr);
+    if (!report.breachError.empty())
+        throw failure(report.breachError);
+
+    if (args.has("json")) {
+        out_ << "{\"accounts\": [";
+        for (size_t i = 0; i < report.findings.size(); ++i) {
+            const auto& f = report.findings[i];
+            out_ << (i == 0 ? "\n" : ",\n") << "  {\"id\": " << f.id << ", \"kind\": " << jsonText(kindName(f.kind))
+                 << ", \"name\": " << jsonText(f.accountName) << ", \"description\": " << jsonText(f.description)
+                 << ", \"score\": " << f.strength.score << ", \"rating\": " << jsonText(KhHealth::ratingWord(f.strength.score))
+                 << ", \"guesses_log10\": " << std::round(f.strength.guessesLog10 * 10) / 10
+                 << ", \"problems\": [" << problemList(f, ", ", true) << "], \"reused_with\": [";
+            for (size_t k = 0; k < f.reusedWith.size(); ++k)
+                out_ << (k == 0 ? "" : ", ") << f.reusedWith[k];
+            out_ << "], \"expires\": " << jsonText(f.expiration > 0 ? formatDate(f.expiration) : "")
+                 << ", \"modified\": " << jsonText(f.modified > 0 ? formatDate(f.modified) : "")
+                 << ", \"breach_count\": " << f.breachCount << '}';
+        }
+        out_ << "\n], \"summary\": {\"accounts\": " << report.findings.size();
+        for (const auto problem : KhHealth::AllProblems)
+            out_ << ", " << jsonText(KhHealth::problemKey(problem)) << ": " << report.count(problem);
+        out_ << "}}\n";
+        return;
+    }
+    for (const auto& f : report.findings) {
+        std::string problems = problemList(f, ",", false);
+        if (!f.reusedWith.empty()) {
+            problems += " (same as";
+            for (const int32_t other : f.reusedWith)
+                problems += " " + std::to_string(other);
+            problems += ")";
+        }
+        out_ << f.id << '\t' << kindName(f.kind) << '\t' << printable(f.accountName, false) << '\t'
+             << KhHealth::ratingWord(f.strength.score) << '\t' << (problems.empty() ? "-" : problems) << '\n';
+    }
+    out_ << "Checked " << report.findings.size() << " secret codes:";
+    for (const auto problem : KhHealth::AllProblems)
+        out_ << ' ' << KhHealth::problemKey(problem) << ' ' << report.count(problem);
+    out_ << '\n';
 }
 
 }  // namespace KhCli

@@ -41,6 +41,7 @@ private:
     void generate(const Arguments& args);
     void passwd(const Arguments& args);
     void info(const Arguments& args);
+    void health(const Arguments& args);
 
     // Asks for the master password and loads the file; answers its full path.
     std::string open(const std::string& file, const std::string& prompt = "Master password: ");

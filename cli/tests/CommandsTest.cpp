@@ -235,6 +235,32 @@ TEST_F(CommandsTest, ImportReadsABrowsersExportAndNamesTheRowsItSkips)
     });
 }
 
+TEST_F(CommandsTest, HealthListsTheWorstFirstInColumnsOrJson)
+{
+    run({"create", "{dir}/h.kh"}, "hunter22\nhunter22\n");
+    writeFile(dir_ + "/h.csv", "name,url,username,password\n"
+                               "Shop,https://shop.example,ann,password1\n"
+                               "Bank,https://bank.example,bob,Vu7#kq!Lr29@xWm4\n"
+                               "Mail,https://mail.example,cid,password1\n");
+    writeFile(dir_ + "/unsorted.txt", "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF:1\n0000000000000000000000000000000000000000:2\n");
+    run({"import", "{dir}/h.kh", "{dir}/h.csv"}, "hunter22\n");
+    runSteps({
+        {{"health", "{dir}/h.kh"}, "hunter22\n", 0,
+         Eq("1\tWebSites\tann\tVery weak\treused,weak (same as 3)\n"
+            "3\tMailBoxes\tcid\tVery weak\treused,weak (same as 1)\n"
+            "2\tBanks\tbob\tStrong\t-\n"
+            "Checked 3 secret codes: breached 0 reused 2 expired 0 weak 2 holds-name 0 expiring 0 old 0\n")},
+        {{"health", "{dir}/h.kh", "--json"}, "hunter22\n", 0,
+         AllOf(StartsWith("{\"accounts\": [\n  {\"id\": 1, \"kind\": \"WebSites\", \"name\": \"ann\""),
+               HasSubstr("\"problems\": [\"reused\", \"weak\"], \"reused_with\": [3]"),
+               EndsWith("\"summary\": {\"accounts\": 3, \"breached\": 0, \"reused\": 2, \"expired\": 0, "
+                        "\"weak\": 2, \"holds-name\": 0, \"expiring\": 0, \"old\": 0}}\n"),
+               Not(HasSubstr("password1")))},
+        {{"health", "{dir}/h.kh", "--breaches", "{dir}/unsorted.txt"}, "hunter22\n", 1, IsEmpty(),
+         errorLine("not sorted by hash")},
+    });
+}
+
 TEST_F(CommandsTest, FailuresExitWithOneAndChangeNothing)
 {
     makeFile();
