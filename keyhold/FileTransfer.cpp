@@ -47,10 +47,11 @@ void Main::import_File()
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         std::ifstream csv(path, std::ios::binary);
-        const bool read = csv && KhImport::CsvImport::preview(csv, std::nullopt, preview, problem);
+        const bool opened = csv.is_open();
+        const bool read = opened && KhImport::CsvImport::preview(csv, std::nullopt, preview, problem);
         QApplication::restoreOverrideCursor();
-        if (!csv)
-            problem = {0, "cannot be read"};
+        if (!opened)
+            problem = {0, "the file cannot be read"};
         if (!read) {
             platform_.showError(this, translate(1032).arg(problem.line).arg(QString::fromStdString(problem.message)),
                                 translate(1025));
@@ -63,7 +64,9 @@ void Main::import_File()
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::ifstream csv(path, std::ios::binary);
     size_t added = 0;
-    const bool done = csv && KhImport::CsvImport::addAll(csv, preview.format, store_, added, problem);
+    if (!csv.is_open())
+        problem = {0, "the file cannot be read"};
+    const bool done = csv.is_open() && KhImport::CsvImport::addAll(csv, preview.format, store_, added, problem);
     QApplication::restoreOverrideCursor();
     if (!done) {
         // addAll took out what it had added: the file is as it was.
