@@ -120,7 +120,10 @@ void ChangeMasterPassword::fail(int textIndex, QLineEdit *focus)
 
 void ChangeMasterPassword::confirm()
 {
-    if (!change_.isCurrent(current_->text().trimmed().toStdString()))
+    std::string current = current_->text().trimmed().toStdString();
+    const bool isCurrent = change_.isCurrent(current);
+    std::fill(current.begin(), current.end(), '\0');
+    if (!isCurrent)
         return fail(1041, current_);
     if (const int broken = change_.ruleBroken(first_->text()))
         return fail(broken, first_);

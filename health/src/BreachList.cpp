@@ -126,7 +126,11 @@ bool BreachList::nextLineStart(uint64_t offset, uint64_t& start)
 
 std::optional<uint64_t> BreachList::count(std::string_view secretCode)
 {
-    return countHash(sha1Hex(secretCode));
+    // The hash of a secret code stands for it: wiped once the search is done.
+    std::string hash = sha1Hex(secretCode);
+    const std::optional<uint64_t> found = countHash(hash);
+    std::fill(hash.begin(), hash.end(), '\0');
+    return found;
 }
 
 std::optional<uint64_t> BreachList::countHash(const std::string& target)

@@ -5,6 +5,8 @@
 
 #include <qx_kh/Kinds.h>
 
+#include <algorithm>
+
 namespace KhImport {
 
 namespace {
@@ -77,7 +79,10 @@ bool CsvImport::read(std::istream& input, std::optional<Format> format, Format& 
         }
         for (auto& field : row)
             std::fill(field.begin(), field.end(), '\0');
+        scrub(account);
     }
+    for (auto& field : row)
+        std::fill(field.begin(), field.end(), '\0');
     scrub(account);
     return true;
 }

@@ -1,5 +1,7 @@
 #include <kh_import/CsvStream.h>
 
+#include <algorithm>
+
 namespace KhImport {
 
 namespace {
@@ -51,6 +53,11 @@ bool isUtf8(std::string_view text)
 }
 
 CsvStream::CsvStream(std::istream& input) : input_(input), buffer_(BufferBytes) {}
+
+CsvStream::~CsvStream()
+{
+    std::fill(buffer_.begin(), buffer_.end(), '\0');
+}
 
 int CsvStream::peek()
 {

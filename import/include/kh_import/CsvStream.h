@@ -20,6 +20,10 @@ public:
     enum class Result { Record, End, Error };
 
     explicit CsvStream(std::istream& input);
+    // Wipes the buffer: it held the file's text, secret codes included.
+    ~CsvStream();
+    CsvStream(const CsvStream&) = delete;
+    CsvStream& operator=(const CsvStream&) = delete;
 
     // The next record and the 1-based line on which it starts. On Error, error()
     // says what is wrong and errorLine() where.
