@@ -28,16 +28,16 @@ struct Window {
     Keyhold::Main main{store, translator, ini, popups, platform};
 };
 
-std::vector<QX_KH::Account> makeAccounts(int count)
+std::vector<QX_KH::AccountSummary> makeAccounts(int count)
 {
-    std::vector<QX_KH::Account> accounts(static_cast<size_t>(count));
+    std::vector<QX_KH::AccountSummary> accounts(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
-        QX_KH::Account &account = accounts[static_cast<size_t>(i)];
+        QX_KH::AccountSummary &account = accounts[static_cast<size_t>(i)];
         account.Type = static_cast<QX_KH::Accounts>(i % 13);
-        account.Common.ID = i + 1;
+        account.ID = i + 1;
         // Descriptions in scrambled order, so that sorting has work to do.
-        account.Common.Description = "Account " + std::to_string((i * 7919) % count);
-        account.Common.Credentials.AccountName = "user" + std::to_string(i);
+        account.Description = "Account " + std::to_string((i * 7919) % count);
+        account.AccountName = "user" + std::to_string(i);
     }
     return accounts;
 }
@@ -56,7 +56,7 @@ Window &window()
 void BM_PopulateListView(benchmark::State &state)
 {
     Window &w = window();
-    const std::vector<QX_KH::Account> accounts = makeAccounts(static_cast<int>(state.range(0)));
+    const std::vector<QX_KH::AccountSummary> accounts = makeAccounts(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         w.main.Populate_ListView(w.main.accountList(), accounts);
         QCoreApplication::processEvents();

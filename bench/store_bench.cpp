@@ -9,11 +9,14 @@
 
 #include <botan/aead.h>
 #include <botan/base64.h>
+#include <botan/pwdhash.h>
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -131,6 +134,8 @@ void BM_LoadWithKeyDerivation(benchmark::State& state)
     const std::string& path = fileOf(static_cast<int>(state.range(0)));
     KH kh;
     for (auto _ : state) {
+        // An open file's key would serve the next load without a derivation.
+        kh.close_KHFile();
         QX_KH::crypto::CipherEngine::clearKeyCache();
         if (!kh.load_KHFile(path, Password))
             state.SkipWithError("load failed");
@@ -325,6 +330,32 @@ void BM_FieldBotanBase64(benchmark::State& state)
         benchmark::DoNotOptimize(Botan::base64_decode(text));
 }
 
+// One Argon2id run at the file's costs (64 MiB, 3 passes, 1 lane): libsodium, which the
+// store uses, against Botan, which it used before.
+void BM_Argon2idLibsodium(benchmark::State& state)
+{
+    const uint8_t salt[16] = {};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QX_KH::crypto::deriveArgon2id(Password, salt, {}).data());
+}
+
+void BM_Argon2idBotan(benchmark::State& state)
+{
+    const uint8_t salt[16] = {};
+    const auto argon2 = Botan::PasswordHashFamily::create_or_throw("Argon2id")->from_params(64 * 1024, 3, 1);
+    uint8_t key[64];
+    for (auto _ : state) {
+        argon2->derive_key(key, sizeof key, Password, std::strlen(Password), salt, sizeof salt);
+        benchmark::DoNotOptimize(key);
+    }
+}
+
+#define KH_BEST_OF_5                                                                                        \
+    ->Iterations(1)->Repetitions(5)->Unit(benchmark::kMillisecond)->ComputeStatistics(                      \
+        "best", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); })
+
+BENCHMARK(BM_Argon2idLibsodium) KH_BEST_OF_5;
+BENCHMARK(BM_Argon2idBotan) KH_BEST_OF_5;
 BENCHMARK(BM_FieldKeySetup);
 BENCHMARK(BM_FieldOurSiv);
 BENCHMARK(BM_FieldBotanSiv);

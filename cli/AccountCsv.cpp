@@ -3,9 +3,9 @@
 #include "DateText.h"
 #include "Fields.h"
 
+#include <qx_kh/Kinds.h>
+
 #include <algorithm>
-#include <charconv>
-#include <limits>
 
 namespace KhCli {
 
@@ -26,20 +26,23 @@ std::string fieldText(const QX_KH::Account& account, const FieldInfo& field)
     return {};
 }
 
+// Only the thirteen kinds, by their names: the store keeps no other kind, and an
+// account of another kind could never be listed.
 bool readKind(const std::string& text, QX_KH::Accounts& kind)
 {
-    if (const auto named = kindFromName(text)) {
+    const auto named = kindFromName(text);
+    if (named)
         kind = *named;
+    return named.has_value();
+}
+
+// Whether the kind's own record holds the field (the common fields belong to all).
+bool belongsTo(const FieldInfo& field, QX_KH::Accounts kind)
+{
+    if (field.type != FieldType::Text || field.text >= QX_KH::KindTextCount)
         return true;
-    }
-    // A kind that has no name is written as its number.
-    int value = 0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() ||
-        value < std::numeric_limits<int16_t>::min() || value > std::numeric_limits<int16_t>::max())
-        return false;
-    kind = static_cast<QX_KH::Accounts>(value);
-    return true;
+    const auto own = kindFields(kind);
+    return std::any_of(own.begin(), own.end(), [&](const FieldInfo& ownField) { return &ownField == &field; });
 }
 
 bool equalNoCase(std::string_view a, std::string_view b)
@@ -117,7 +120,7 @@ bool AccountCsv::readRow(const Csv::Row& row, QX_KH::Account& account, std::stri
         const std::string& value = row[i];
         if (field == nullptr) {
             if (!readKind(value, account.Type)) {
-                error = "unknown kind '" + value + "'";
+                error = "unknown kind '" + value + "' in the column Type; the kinds are " + kindNames();
                 return false;
             }
             continue;
@@ -144,6 +147,15 @@ bool AccountCsv::readRow(const Csv::Row& row, QX_KH::Account& account, std::stri
                 return false;
             }
             break;
+        }
+    }
+    // The texts of another kind's record would be stored but never shown, nor enciphered.
+    for (size_t i = 0; i < row.size(); ++i) {
+        const FieldInfo* field = columns_[i];
+        if (field != nullptr && !row[i].empty() && !belongsTo(*field, account.Type)) {
+            error = "the column " + std::string(field->column) + " is no field of " + kindName(account.Type) +
+                    " accounts";
+            return false;
         }
     }
     const std::string& name = account.Common.Credentials.AccountName;

@@ -25,7 +25,8 @@ public:
     // column.
     bool readHeader(const Csv::Row& names, std::string& error);
     // One record under that header. False, with the reason in error, for a wrong number
-    // of fields, an unknown kind, a date or flag that does not read, or a blank account name.
+    // of fields, an unknown kind, a text in a column of another kind than the record's
+    // own, a date or flag that does not read, or a blank account name.
     bool readRow(const Csv::Row& row, QX_KH::Account& account, std::string& error) const;
 
 private:

@@ -6,12 +6,16 @@
 #include "Csv.h"
 #include "DateText.h"
 #include "Fields.h"
+#include "Printable.h"
+
+#include <qx_kh/Dates.h>
 
 #include <kh_health/BreachList.h>
 #include <kh_health/HealthReport.h>
 #include <kh_import/CsvImport.h>
 
 #include <qx_kh/Kinds.h>
+#include <qx_kh/MasterPasswordRule.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -37,10 +41,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr size_t MinimumMasterPasswordLength = 5;
 constexpr int32_t MaximumPasswordLength = 1000;
 constexpr int32_t MaximumPasswordCount = 100000;
 constexpr std::string_view Hidden = "********";
+
+}  // namespace
 
 // Turns control characters into visible escapes, so that a stored text can neither
 // break the line layout nor send commands to the terminal. In multi-line mode a line
@@ -74,6 +79,8 @@ std::string printable(std::string_view text, bool multiLine)
     }
     return shown;
 }
+
+namespace {
 
 bool isBlank(std::string_view text)
 {
@@ -241,6 +248,36 @@ void forEachAccount(QX_KH::KH& kh, F&& visit)
     }
 }
 
+// A random password of the length; a failure rather than an empty secret when the
+// system's random source fails.
+std::string randomPassword(const QX_KH::KH& kh, int32_t length)
+{
+    std::string password = kh.get_RandomPassword(length);
+    if (password.size() != static_cast<size_t>(length))
+        throw failure("the system's random source failed; nothing was changed");
+    return password;
+}
+
+std::string masterPasswordRefusal(QX_KH::MasterPasswordVerdict verdict)
+{
+    using QX_KH::MasterPasswordVerdict;
+    switch (verdict) {
+    case MasterPasswordVerdict::Acceptable:
+        break;
+    case MasterPasswordVerdict::Empty:
+        return "the master password is empty";
+    case MasterPasswordVerdict::TooShort:
+        return "the master password must have at least " + std::to_string(QX_KH::MasterPasswordMinimum) +
+               " characters (blanks at either end do not count)";
+    case MasterPasswordVerdict::TooLong:
+        return "the master password must have at most " + std::to_string(QX_KH::MasterPasswordMaximum) +
+               " characters, so that Keyhold's master password window can take it too";
+    case MasterPasswordVerdict::NotText:
+        return "the master password is not UTF-8 text, which Keyhold's master password window cannot take";
+    }
+    return {};
+}
+
 }  // namespace
 
 Cli::Cli(std::istream& input, int inputFd, std::ostream& out, std::ostream& err)
@@ -262,7 +299,9 @@ std::string Cli::usage()
            "  edit FILE ID [FIELD OPTIONS] [--generate LENGTH] [--prompt FIELD]...\n"
            "                                 change fields of an account\n"
            "  rm FILE ID                     remove an account\n"
-           "  export FILE                    write every account as CSV, secrets included\n"
+           "  export FILE [--spreadsheet-safe]\n"
+           "                                 write every account as CSV, secrets included; with\n"
+           "                                 --spreadsheet-safe, texts starting with = + - @ get a '\n"
            "  import FILE CSV [--from FORMAT]  add the accounts of a CSV file: written by export, or\n"
            "                                 by keepassxc, bitwarden or a browser (found from its header)\n"
            "  generate [-n COUNT] [-l LENGTH]  print random passwords (1 of 10 characters)\n"
@@ -272,13 +311,16 @@ std::string Cli::usage()
            "                                 rate every secret code and list its problems (weak,\n"
            "                                 holds-name, reused, expired, expiring, old, breached),\n"
            "                                 worst first; LIST: a sorted HASH:COUNT breached-password file\n"
+           "  merge FILE OTHER...            merge the accounts of other password files into FILE\n"
            "\n"
            "Field options: --description, --notes, --email, --expires YYYY-MM-DD, --mine yes|no,\n"
            "--remind-phrase, --public-key, --key-notes, --first-name, --last-name, --owner-email,\n"
            "--url (the kind's link) and the fields of the kind (--web-site-name, --bank-name, ...).\n"
            "Secrets (secret-code, remind-answer, private-key, outgoing-password, pin) are never\n"
            "taken from the command line: --prompt FIELD asks for them, --generate LENGTH makes a\n"
-           "random secret code.\n"
+           "random secret code. --prompt takes any text field, such as cc-number or account-number.\n"
+           "The key fields are named as Keyhold's editor captions them.\n"
+           "Master passwords: 5 to 128 characters, blanks at either end removed.\n"
            "\n"
            "Kinds: " +
            kindNames() +
@@ -315,7 +357,7 @@ int Cli::run(std::span<const std::string> words)
         } else if (command == "rm") {
             remove(Arguments(rest));
         } else if (command == "export") {
-            exportCsv(Arguments(rest));
+            exportCsv(Arguments(rest, {"spreadsheet-safe"}));
         } else if (command == "import") {
             importCsv(Arguments(rest));
         } else if (command == "generate") {
@@ -326,6 +368,8 @@ int Cli::run(std::span<const std::string> words)
             health(Arguments(rest, {"json"}));
         } else if (command == "info") {
             info(Arguments(rest));
+        } else if (command == "merge") {
+            merge(Arguments(rest));
         } else {
             throw usageError("unknown command '" + command + "'; 'kh-cli help' lists the commands");
         }
@@ -352,14 +396,15 @@ Secret Cli::readSecret(const std::string& prompt, const std::string& what)
 
 Secret Cli::readNewMasterPassword(const std::string& prompt)
 {
-    Secret password = readSecret(prompt, "master password");
-    Secret repeated = readSecret("Repeat the master password: ", "repeated master password");
-    if (password.text() != repeated.text())
+    const Secret typed = readSecret(prompt, "master password");
+    const Secret repeated = readSecret("Repeat the master password: ", "repeated master password");
+    // The same rule as the main program's window, so that a file made here opens there.
+    const QX_KH::MasterPasswordCheck check = QX_KH::checkMasterPassword(typed.text());
+    if (check.verdict != QX_KH::MasterPasswordVerdict::Acceptable)
+        throw failure(masterPasswordRefusal(check.verdict));
+    if (QX_KH::trimMasterPassword(repeated.text()) != check.password)
         throw failure("the two master passwords differ");
-    if (password.text().size() < MinimumMasterPasswordLength)
-        throw failure("the master password must have at least " + std::to_string(MinimumMasterPasswordLength) +
-                      " characters");
-    return password;
+    return Secret(std::string(check.password));
 }
 
 std::string Cli::open(const std::string& file, const std::string& prompt)
@@ -372,15 +417,46 @@ std::string Cli::open(const std::string& file, const std::string& prompt)
         throw failure(file + " is a folder, not a password file");
     const std::string path = fullPath(file);
     const Secret password = readSecret(prompt, "master password");
-    if (!kh_.load_KHFile(path, password.text()))
-        throw failure("wrong master password, or " + file + " is not a Keyhold password file");
+    // Before the read: a change made while it reads is then noticed too.
+    opened_ = QX_KH::DiskStamp::of(path);
+    // Blanks at either end are no part of a master password, as in the main program;
+    // a file made by an earlier kh-cli may still have them in its password.
+    const std::string_view trimmed = QX_KH::trimMasterPassword(password.text());
+    const Secret usual{std::string(trimmed)};
+    bool loaded = kh_.load_KHFile(path, usual.text());
+    if (!loaded && trimmed.size() != password.text().size() &&
+        kh_.get_LastLoadResult() == QX_KH::LoadResult::WrongPassword)
+        loaded = kh_.load_KHFile(path, password.text());
+    if (!loaded) {
+        switch (kh_.get_LastLoadResult()) {
+        case QX_KH::LoadResult::Damaged:
+            throw failure(file + ": the file is damaged or was changed by another program");
+        case QX_KH::LoadResult::Unreadable:
+            throw failure("cannot read " + file);
+        default:
+            throw failure("wrong master password for " + file);
+        }
+    }
     return path;
+}
+
+void Cli::checkUnchanged(const std::string& file) const
+{
+    if (QX_KH::DiskStamp::of(kh_.get_FullFileName()) != opened_)
+        throw failure(file + " changed on disk after kh-cli read it (another program or a synchronisation "
+                             "service wrote it); nothing was written: run the command again");
 }
 
 void Cli::save(const std::string& file)
 {
-    if (!kh_.save_KHFile())
-        throw failure("cannot save " + file + "; the file is unchanged");
+    checkUnchanged(file);
+    if (kh_.save_KHFile())
+        return;
+    // The store reloads the file after writing it: a store that is no longer loaded wrote
+    // the new file and could not read it back.
+    if (!kh_.isLoaded())
+        throw failure("the file " + file + " changed, but reading it back failed; check it with kh-cli ls");
+    throw failure("cannot save " + file + "; the file is unchanged");
 }
 
 void Cli::printLine(int32_t id, Accounts kind, const std::string& name, const std::string& description)
@@ -478,7 +554,7 @@ void Cli::show(const Arguments& args)
         }
         case FieldType::Date: {
             const double date = dateOf(account, info);
-            if (info.slot == FieldSlot::SecretCodeExpiration ? date > NoExpiration : date != 0)
+            if (info.slot == FieldSlot::SecretCodeExpiration ? QX_KH::is_ValidDate(date) : date != 0)
                 line(info.label, formatDate(date));
             break;
         }
@@ -523,7 +599,7 @@ void Cli::add(const Arguments& args)
     for (const FieldInfo* field : changes.prompted)
         textOf(account, *field) = readSecret(std::string(field->label) + ": ", std::string(field->label)).text();
     if (changes.generateLength > 0)
-        account.Common.Credentials.SecretCode = kh_.get_RandomPassword(changes.generateLength);
+        account.Common.Credentials.SecretCode = randomPassword(kh_, changes.generateLength);
     storeAndSave(account, file, "Added");
 }
 
@@ -570,7 +646,7 @@ void Cli::edit(const Arguments& args)
     for (const FieldInfo* field : changes.prompted)
         textOf(account, *field) = readSecret(std::string(field->label) + ": ", std::string(field->label)).text();
     if (changes.generateLength > 0)
-        account.Common.Credentials.SecretCode = kh_.get_RandomPassword(changes.generateLength);
+        account.Common.Credentials.SecretCode = randomPassword(kh_, changes.generateLength);
     if (isBlank(account.Common.Credentials.AccountName))
         throw usageError("the account name is blank");
     storeAndSave(account, file, "Changed");
@@ -592,11 +668,23 @@ void Cli::remove(const Arguments& args)
 
 void Cli::exportCsv(const Arguments& args)
 {
-    args.allowOnly({});
-    args.expectPositionals(1, "export FILE");
+    args.allowOnly({"spreadsheet-safe"});
+    args.expectPositionals(1, "export FILE [--spreadsheet-safe]");
+    const bool spreadsheetSafe = args.has("spreadsheet-safe");
     open(args.positionals()[0]);
+    err_ << "kh-cli: warning: the CSV holds every secret in the clear; keep it out of shared folders and delete it "
+            "when done"
+         << (spreadsheetSafe ? "" : " (--spreadsheet-safe keeps spreadsheets from running texts as formulas)")
+         << '\n';
     out_ << Csv::formatRow(AccountCsv::header());
-    forEachAccount(kh_, [&](const Account& account) { out_ << Csv::formatRow(AccountCsv::toRow(account)); });
+    forEachAccount(kh_, [&](const Account& account) {
+        Csv::Row row = AccountCsv::toRow(account);
+        if (spreadsheetSafe) {
+            for (auto& field : row)
+                field = Csv::spreadsheetSafe(std::move(field));
+        }
+        out_ << Csv::formatRow(row);
+    });
 }
 
 void Cli::importCsv(const Arguments& args)
@@ -654,6 +742,10 @@ void Cli::generate(const Arguments& args)
     const int32_t size = length ? parseNumber(*length, 1, MaximumPasswordLength, "LENGTH") : 10;
     std::vector<std::string> passwords;
     kh_.get_TrainPasswords(many, size, passwords);
+    if (passwords.size() != static_cast<size_t>(many) ||
+        std::any_of(passwords.begin(), passwords.end(),
+                    [&](const std::string& password) { return password.size() != static_cast<size_t>(size); }))
+        throw failure("the system's random source failed");
     for (const auto& password : passwords)
         out_ << password << '\n';
 }
@@ -665,44 +757,14 @@ void Cli::passwd(const Arguments& args)
     const std::string& file = args.positionals()[0];
     const std::string path = open(file, "Current master password: ");
     const Secret password = readNewMasterPassword("New master password: ");
-
-    // The accounts in stored order, so that the file keeps its order.
-    std::vector<Account> accounts;
-    forEachAccount(kh_, [&](const Account& account) { accounts.push_back(account); });
-    std::sort(accounts.begin(), accounts.end(),
-              [](const Account& a, const Account& b) { return a.Common.ID < b.Common.ID; });
-
-    // The new file is written beside the old one and renamed over it only when it is
-    // complete, so that a failure at any point leaves the old file as it was.
-    std::string temporary = path + ".passwd-XXXXXX";
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        throw failure("cannot write beside " + file + ": " + std::strerror(errno));
-    ::close(fd);
-    QX_KH::KH fresh;
-    try {
-        if (!fresh.create_KHFile(temporary, password.text()))
-            throw failure("cannot write beside " + file);
-        for (auto& account : accounts) {
-            account.Common.ID = 0;
-            if (!fresh.set_Account(account))
-                throw failure("cannot store account '" + printable(account.Common.Credentials.AccountName, false) +
-                              "' under the new password; the file is unchanged");
-        }
-        accounts.clear();
-        if (!fresh.save_KHFile())
-            throw failure("cannot write beside " + file + "; the file is unchanged");
-        std::error_code error;
-        fs::permissions(temporary, fs::status(path).permissions(), error);
-        if (std::rename(temporary.c_str(), path.c_str()) != 0)
-            throw failure("cannot replace " + file + ": " + std::strerror(errno) + "; the file is unchanged");
-    } catch (...) {
-        ::unlink(temporary.c_str());
-        throw;
+    // The store re-enciphers every account under the new password and a fresh salt and
+    // replaces the file all or nothing (through a link, its target).
+    checkUnchanged(file);
+    if (!kh_.change_MasterPassword(password.text())) {
+        if (kh_.isLoaded())
+            throw failure("cannot write the new " + file + "; the file is unchanged");
+        throw failure(file + " was written under the new password but could not be read back");
     }
-    // Once more under its own name, so that the file records the path it lives at.
-    if (!fresh.load_KHFile(path, password.text()) || !fresh.save_KHFile())
-        err_ << "kh-cli: note: the file could not be saved a second time under its own name\n";
     out_ << "Changed the master password of " << file << '\n';
 }
 
@@ -724,7 +786,7 @@ void Cli::info(const Arguments& args)
         kh_.get_Accounts(accounts, kind);
         for (auto& account : accounts) {
             const double expiration = account.Common.Credentials.SecretCodeExpiration;
-            if (expiration > NoExpiration && expiration < now)
+            if (QX_KH::is_ValidDate(expiration) && expiration < now)
                 ++expired;
             if (!account.Common.Credentials.SecretCode.empty())
                 ++uses[std::move(account.Common.Credentials.SecretCode)];

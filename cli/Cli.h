@@ -5,6 +5,7 @@
 
 #include "SecretInput.h"
 
+#include <qx_kh/DiskStamp.h>
 #include <qx_kh/KH.h>
 
 #include <istream>
@@ -42,10 +43,14 @@ private:
     void passwd(const Arguments& args);
     void info(const Arguments& args);
     void health(const Arguments& args);
+    void merge(const Arguments& args);
 
     // Asks for the master password and loads the file; answers its full path.
     std::string open(const std::string& file, const std::string& prompt = "Master password: ");
+    // Saves, unless the file changed on disk since open read it.
     void save(const std::string& file);
+    // Fails when the file on disk is no longer the one that open read.
+    void checkUnchanged(const std::string& file) const;
     // Stores the account, saves the file and says so ("Added account 7"), with a note when
     // another account has the same secret code.
     void storeAndSave(QX_KH::Account& account, const std::string& file, std::string_view done);
@@ -59,6 +64,7 @@ private:
     std::ostream& err_;
     SecretInput secrets_;
     QX_KH::KH kh_;
+    QX_KH::DiskStamp opened_;  // the loaded file as it was on disk when read
 };
 
 }  // namespace KhCli

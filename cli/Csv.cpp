@@ -93,4 +93,11 @@ bool Csv::parse(std::string_view text, std::vector<Row>& rows, std::vector<size_
     return true;
 }
 
+std::string Csv::spreadsheetSafe(std::string field)
+{
+    if (!field.empty() && std::string_view("=+-@\t\r").find(field.front()) != std::string_view::npos)
+        field.insert(field.begin(), '\'');
+    return field;
+}
+
 }  // namespace KhCli

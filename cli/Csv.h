@@ -16,6 +16,10 @@ public:
     // One record, every field quoted, ended by CR LF.
     static std::string formatRow(const Row& fields);
 
+    // The field with a leading ' when it begins with a character that makes a spreadsheet
+    // read it as a formula (=, +, -, @, a tab or a carriage return); as it is otherwise.
+    static std::string spreadsheetSafe(std::string field);
+
     // The records of a whole text and the 1-based line on which each one starts. A
     // malformed text (a stray quote, a quoted field that never ends) gives false, with
     // the line where it went wrong in errorLine. A blank last line is no record.

@@ -29,8 +29,10 @@ constexpr std::array<FieldInfo, 16> CommonFields{{
     text("Common.Credentials.RemindPhrase", "remind-phrase", "Remind phrase", Common + 3),
     text("Common.Credentials.RemindAnswer", "remind-answer", "Remind answer", Common + 4, true),
     text("Common.Credentials.Email", "email", "Email", Common + 5),
-    text("Common.Credentials.PrivateKey", "private-key", "Private key", Common + 6, true),
-    text("Common.Credentials.PublicKey", "public-key", "Public key", Common + 7),
+    // Named as the editor shows them: its "Private key" box edits the PublicKey text and
+    // its "Public key" box the PrivateKey text, which is how files hold them.
+    text("Common.Credentials.PrivateKey", "private-key", "Private key", Common + 7, true),
+    text("Common.Credentials.PublicKey", "public-key", "Public key", Common + 6),
     text("Common.Credentials.KeyNotes", "key-notes", "Key notes", Common + 8),
     text("Common.Credentials.OwnerFirstName", "first-name", "First name", Common + 9),
     text("Common.Credentials.OwnerLastName", "last-name", "Last name", Common + 10),

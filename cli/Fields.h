@@ -17,7 +17,9 @@ enum class FieldType { Text, Date, Flag };
 enum class FieldSlot { Text, SecretCodeExpiration, Modified, ThisIsMyAccount };
 
 struct FieldInfo {
-    std::string_view column;  // CSV header, the field's path in the account record
+    // CSV header: the field's path in the account record, except that the two key fields
+    // carry each other's names, as the editor captions them.
+    std::string_view column;
     std::string_view option;  // command-line option without "--"; empty when there is none
     std::string_view label;   // what `show` prints before the value
     FieldType type;

@@ -68,6 +68,28 @@ void passwordFile(const fs::path& out, std::vector<QX_KH::Account> accounts)
     fs::remove(scratch);
 }
 
+// Seeds around the trailer that every save writes: none (the earlier form), one cut
+// short, and one with a typed section of a kind this version does not know (its seal
+// no longer matches, but the reader walks the section first).
+void trailerVariants(const fs::path& dir, const std::string& saved)
+{
+    const size_t start = saved.rfind("KHSEAL\r\n");
+    if (start == std::string::npos) {
+        std::fprintf(stderr, "the saved file has no trailer\n");
+        return;
+    }
+    writeFile(dir / "trailer-none", saved.substr(0, start));
+    writeFile(dir / "trailer-cut", saved.substr(0, saved.size() - 20));
+    std::string withSection = saved.substr(0, start + 64);
+    const char section[] = {'\xff', '\x7f', 4, 0, 0, 0, 'a', 'b', 'c', 'd'};
+    withSection.append(section, sizeof section);
+    const auto length = static_cast<uint32_t>(withSection.size() - start + 36);
+    for (int i = 0; i < 4; ++i)
+        withSection.push_back(static_cast<char>((length >> (8 * i)) & 0xff));
+    withSection.append(saved.substr(saved.size() - 32));
+    writeFile(dir / "trailer-section", withSection);
+}
+
 void passwordFiles(const fs::path& dir)
 {
     fs::create_directories(dir);
@@ -88,6 +110,7 @@ void passwordFiles(const fs::path& dir)
     bare.Type = QX_KH::Accounts::Pin;
     bare.Common.Credentials.AccountName = "pin";
     passwordFile(dir / "bare-account", {bare, bare});
+    trailerVariants(dir, readFile(dir / "every-kind"));
 }
 
 QX_Language::ConfigurationFile languageImage(int objects, int languages, bool withTranslations)

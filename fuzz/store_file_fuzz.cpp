@@ -86,10 +86,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (QX_KH::detail::readImage(bytes, image)) {
         std::string written;
         check(QX_KH::detail::writeImage(image, written));
+        if (image.salted)
+            QX_KH::detail::appendTrailer(written, image.trailer, Botan::secure_vector<uint8_t>(64, 7));
         QX_KH::detail::Image again;
         check(QX_KH::detail::readImage(written, again));
         check(again.accounts.size() == image.accounts.size() && again.test == image.test &&
               again.version == image.version && again.fileName == image.fileName);
+        check(again.salted == image.salted && again.trailer.salt == image.trailer.salt &&
+              again.trailer.params == image.trailer.params && again.trailer.sections == image.trailer.sections);
         for (size_t i = 0; i < image.accounts.size(); ++i)
             check(again.accounts[i].texts() == image.accounts[i].texts() && again.accounts[i].ID == image.accounts[i].ID);
     }

@@ -1,12 +1,13 @@
 #include "GeneratorWindow.h"
 
 #include <kh_common/PasswordStrength.h>
+#include <kh_common/QtTranslationWindow.h>
 #include <kh_common/SharedForm.h>
 #include <kh_common/StrengthMeter.h>
+#include <qx_language/Main.h>
 
 #include <QApplication>
 #include <QCheckBox>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -37,9 +38,10 @@ const QString LineBreak = QStringLiteral("\r\n");
 const QString LineBreak = QStringLiteral("\n");
 #endif
 
-QLabel *labelFor(const QString &text, QWidget *buddy)
+QLabel *labelFor(const char *name, const QString &text, QWidget *buddy)
 {
     auto *label = new QLabel(text, buddy->parentWidget());
+    label->setObjectName(QString::fromLatin1(name));
     label->setBuddy(buddy);
     return label;
 }
@@ -149,9 +151,9 @@ GeneratorWindow::GeneratorWindow(Keyhold::SharedForm &notices, PasswordSource so
     m_progress->setFixedHeight(8);
 
     auto *grid = new QGridLayout(this);
-    grid->addWidget(labelFor(QStringLiteral("Number of passwords"), m_number), 0, 0);
+    grid->addWidget(labelFor("Label_Number", QStringLiteral("Number of passwords"), m_number), 0, 0);
     grid->addWidget(m_number, 0, 1);
-    grid->addWidget(labelFor(QStringLiteral("Lenght"), m_length), 1, 0);
+    grid->addWidget(labelFor("Label_Lenght", QStringLiteral("Lenght"), m_length), 1, 0);
     grid->addWidget(m_length, 1, 1);
     grid->addWidget(m_meter, 2, 1);
     grid->addWidget(m_toTextBox, 3, 0);
@@ -162,7 +164,7 @@ GeneratorWindow::GeneratorWindow(Keyhold::SharedForm &notices, PasswordSource so
     buttons->addWidget(m_close);
     grid->addLayout(buttons, 5, 0, 1, 2);
     grid->addWidget(m_progress, 6, 0, 1, 2);
-    resize(340, 380);
+    resize(sizeHint().expandedTo(QSize(340, 380)));
 
     for (QWidget *box : {static_cast<QWidget *>(m_number), static_cast<QWidget *>(m_length),
                          static_cast<QWidget *>(m_passwords)})
@@ -171,6 +173,22 @@ GeneratorWindow::GeneratorWindow(Keyhold::SharedForm &notices, PasswordSource so
     connect(m_length, &QLineEdit::textChanged, this, &GeneratorWindow::showLengthStrength);
     connect(m_go, &QPushButton::clicked, this, &GeneratorWindow::generate);
     connect(m_close, &QToolButton::clicked, this, &QWidget::close);
+}
+
+void GeneratorWindow::translate(QX_Language::Main &translator, const QString &language)
+{
+    m_translator = &translator;
+    m_language = language;
+    Keyhold::QtTranslationWindow adapter(this);
+    translator.TranslateComponent("KH_Generator", adapter, language.toStdString());
+    resize(size().expandedTo(sizeHint()));
+}
+
+QString GeneratorWindow::text(int index, const char *english) const
+{
+    const std::string translated =
+        m_translator ? m_translator->Translate(std::to_string(index), m_language.toStdString()) : std::string();
+    return translated.empty() ? QString::fromUtf8(english) : QString::fromStdString(translated);
 }
 
 void GeneratorWindow::showLengthStrength()
@@ -223,17 +241,17 @@ void GeneratorWindow::generate()
     const double count = leadingNumber(m_number->text());
     const qint64 length = roundHalfEven(leadingNumber(m_length->text()));
     if (!(count > 0)) {
-        warn(QStringLiteral("Number of passwords should be greater than zero"));
+        warn(text(30100, "Number of passwords should be greater than zero"));
         m_busy = false;
         return;
     }
     if (length <= 0) {
-        warn(QStringLiteral("Lenght of passwords should be greater than zero"));
+        warn(text(30101, "Lenght of passwords should be greater than zero"));
         m_busy = false;
         return;
     }
     if (!m_toTextBox->isChecked() && !m_toClipboard->isChecked()) {
-        warn(QStringLiteral("Please, select where to store passwords!"));
+        warn(text(30102, "Please, select where to store passwords!"));
         m_busy = false;
         return;
     }
@@ -273,25 +291,23 @@ void GeneratorWindow::generate()
     if (tooMany) {
         result.clear();
         setInputsEnabled(true);
-        warn(QStringLiteral("Too many passwords to generate at once: at most %1 characters")
+        warn(text(30103, "Too many passwords to generate at once: at most %1 characters")
                  .arg(MaxBatchCharacters));
         m_busy = false;
         return;
     }
 
-    inform(QStringLiteral("Passwords generated"));
+    inform(text(30104, "Passwords generated"));
     setInputsEnabled(true);
     if (m_toTextBox->isChecked()) {
-        inform(QStringLiteral("Passwords available into text box"));
+        inform(text(30105, "Passwords available into text box"));
         m_passwords->setPlainText(result);
         m_passwords->setFocus(Qt::OtherFocusReason);
         m_passwords->selectAll();
     }
     if (m_toClipboard->isChecked()) {
-        inform(QStringLiteral("Passwords available into the Windows' clipboard"));
-        QClipboard *clipboard = QGuiApplication::clipboard();
-        clipboard->clear();
-        clipboard->setText(result);
+        inform(text(30106, "Passwords available into the Windows' clipboard"));
+        m_clipboardWatch.put(result, true);
     }
     m_busy = false;
 }
@@ -306,6 +322,7 @@ void GeneratorWindow::closeEvent(QCloseEvent *event)
 {
     // A generation in progress sees this and stops at its next step.
     m_closing = true;
+    m_clipboardWatch.takeOff();
     event->accept();
 }
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <kh_common/ClipboardWatch.h>
+
+#include <QDateTime>
 #include <QWidget>
 
 #include <functional>
@@ -10,6 +13,10 @@ class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+
+namespace QX_Language {
+class Main;
+}
 
 namespace Keyhold {
 class SharedForm;
@@ -41,6 +48,10 @@ public:
 
     bool isBusy() const { return m_busy; }
 
+    // Shows the window's texts and notices in the language from the translator's file
+    // (project KH_Generator); a text the file lacks stays in English.
+    void translate(QX_Language::Main &translator, const QString &language);
+
     // Runs a generation as the "Go!!!" button does.
     void generate();
 
@@ -55,11 +66,18 @@ private:
     QString makePassword(qint64 length);
     void warn(const QString &text);
     void inform(const QString &text);
+    // The notice's text in the window's language, else the English one.
+    QString text(int index, const char *english) const;
 
     Keyhold::SharedForm &m_notices;
     PasswordSource m_source;
+    // A batch on the clipboard is marked secret and emptied away after a minute or when
+    // the window closes, unless something else was copied meanwhile.
+    Keyhold::ClipboardWatch m_clipboardWatch{[] { return QDateTime::currentDateTime(); }, {}};
     bool m_busy = false;
     bool m_closing = false;
+    QX_Language::Main *m_translator = nullptr;
+    QString m_language;
 
     QLineEdit *m_number;
     QLineEdit *m_length;

@@ -1,22 +1,14 @@
 #include "AccountClipboard.h"
 
+#include <kh_common/ClipboardWatch.h>
 #include <qx_kh/KH.h>
 
-#include <QClipboard>
-#include <QGuiApplication>
-#include <QMimeData>
 
 namespace Keyhold {
 
 void put_OnClipboard(const QString &text, bool secret)
 {
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    clipboard->clear();
-    auto *data = new QMimeData;
-    data->setText(text);
-    if (secret)
-        data->setData(QStringLiteral("x-kde-passwordManagerHint"), QByteArrayLiteral("secret"));
-    clipboard->setMimeData(data);
+    putOnClipboard(text, secret);
 }
 
 QString export_Line(const QX_KH::Account &account)

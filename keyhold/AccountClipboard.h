@@ -11,8 +11,9 @@ struct Account;
 
 namespace Keyhold {
 
-// Puts a text on the clipboard in place of whatever it held. A secret also carries the
-// hint (x-kde-passwordManagerHint = secret) that keeps clipboard managers from keeping it.
+// Puts a text on the clipboard in place of whatever it held, a secret marked for clipboard
+// managers. The main window's secrets go through its ClipboardWatch, which also takes them
+// off again.
 void put_OnClipboard(const QString &text, bool secret);
 
 // One export line: "description","account name","secret code" and CR LF; quotes inside

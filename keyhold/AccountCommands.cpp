@@ -171,25 +171,24 @@ void Main::Find_Account(const QString &KeyToSearch)
         RefreshInfo();
         return;
     }
-    std::vector<QX_KH::Account> found;
-    if (store_.find_Accounts(KeyToSearch.toStdString(), found) == 0) {
-        model_->clear();
-        showPopUpMessage(translate(1), PopUpSecs, PopUpInformation);
-        return;
-    }
+    listed_ = {ListedView::Found, AllKinds, KeyToSearch};
+    std::vector<QX_KH::AccountSummary> found;
+    store_.find_AccountSummaries(KeyToSearch.toStdString(), found);
+    // An empty list still says what it shows: 0 of the file's accounts.
     Populate_ListView(*listView_, found);
+    if (found.empty())
+        showPopUpMessage(translate(1), PopUpSecs, PopUpInformation);
 }
 
 void Main::show_All()
 {
     WaitCursor wait;
-    std::vector<QX_KH::Account> accounts;
-    if (store_.get_Accounts(accounts, toKind(AllKinds)) == 0) {
-        model_->clear();
-        showPopUpMessage(translate(27), PopUpSecs, PopUpInformation);
-        return;
-    }
+    listed_ = {ListedView::All, AllKinds, {}};
+    std::vector<QX_KH::AccountSummary> accounts;
+    store_.get_AccountSummaries(accounts, toKind(AllKinds));
     Populate_ListView(*listView_, accounts);
+    if (accounts.empty())
+        showPopUpMessage(translate(27), PopUpSecs, PopUpInformation);
 }
 
 void Main::copy_AccountName()
@@ -221,13 +220,11 @@ void Main::copy_Selected(bool secretCode)
     }
     const QString name = fromStd(account.Common.Credentials.AccountName);
     if (!secretCode) {
-        put_OnClipboard(name, false);
+        clipboardWatch_.put(name, false);
         showPopUpMessage(translate(22) + name + translate(23), PopUpSecs, PopUpInformation);
         return;
     }
-    put_OnClipboard(fromStd(account.Common.Credentials.SecretCode), true);
-    watchDigest_ = fromStd(store_.get_MD5(account.Common.Credentials.SecretCode));
-    copyTime_ = platform_.now();
+    clipboardWatch_.put(fromStd(account.Common.Credentials.SecretCode), true);
     showPopUpMessage(translate(25) + name + translate(26), PopUpSecs, PopUpInformation);
 }
 
@@ -241,7 +238,7 @@ void Main::export_Accounts()
     QString lines;
     for (const QString &key : selected_Keys())
         lines += export_Line(store_.get_Account_ByID(get_SelectedID(key), toKind(get_SelectedKind(key))));
-    put_OnClipboard(lines, true);
+    clipboardWatch_.put(lines, true);
     showPopUpMessage(translate(2), PopUpSecs, PopUpInformation);
 }
 
@@ -252,7 +249,7 @@ void Main::generate_Password()
         showPopUpMessage(translate(585), PopUpSecs, PopUpWarning);
         return;
     }
-    put_OnClipboard(fromStd(password), true);
+    clipboardWatch_.put(fromStd(password), true);
 }
 
 void Main::generate_Train()
@@ -286,7 +283,7 @@ void Main::generate_Train()
     }
     progress.setValue(count);
     showPopUpMessage(translate(591), PopUpSecs, PopUpInformation);
-    put_OnClipboard(train, true);
+    clipboardWatch_.put(train, true);
 }
 
 void Main::jump_ToWebSite()

@@ -1,14 +1,12 @@
 #include "Main.h"
 
-#include "AccountClipboard.h"
 #include "InputPassword.h"
 
 #include <kh_common/Platform.h>
 #include <kh_common/SharedForm.h>
 #include <qx_kh/KH.h>
 
-#include <QClipboard>
-#include <QGuiApplication>
+#include <QApplication>
 
 #include <limits>
 
@@ -18,8 +16,6 @@ namespace {
 // Idle periods of the monitor's MaxTime: a warning at the second, the lock at the third.
 constexpr qint16 WarnAtPeriod = 2;
 constexpr qint16 LockAtPeriod = 3;
-// A copied secret code leaves the clipboard once it is older than this.
-constexpr qint64 SecretOnClipboardSecs = 60;
 
 } // namespace
 
@@ -45,7 +41,10 @@ void Main::inactivity_EventRaised()
 
 void Main::inactivity_TimeElapsed(int /*Seconds*/)
 {
-    if (inputPassword_ && inputPassword_->isVisible()) {
+    // The dialog takes the focus back from Keyhold's other windows only: while another
+    // program is active (no window of ours is), nothing is raised or activated.
+    QWidget *active = QApplication::activeWindow();
+    if (inputPassword_ && inputPassword_->isVisible() && active && active != inputPassword_) {
         inputPassword_->raise();
         inputPassword_->activateWindow();
     }
@@ -57,7 +56,7 @@ bool Main::lock_File()
     // Nobody is there to answer a question: the editors keep what they can, unasked.
     close_AccountWindows(true);
     recent_.save_History();
-    if (isModified_ && !store_.save_KHFile()) {
+    if (isModified_ && !write_File()) {
         showPopUpMessage(translate(10900), PopUpSecs, PopUpWarning);
         // Closing now would throw the changes away; the next idle period tries again.
         if (store_.isLoaded()) {
@@ -71,22 +70,11 @@ bool Main::lock_File()
 
 void Main::take_SecretOffClipboard(bool force)
 {
-    if (watchDigest_.isEmpty())
-        return;
-    if (!force) {
-        // Armed only by a copy of a secret code, and only once it is old enough.
-        if (!copyTime_.isValid() || copyTime_.secsTo(platform_.now()) <= SecretOnClipboardSecs)
-            return;
-    }
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
-        return;
-    // Whatever the user put there meanwhile is theirs and stays.
-    if (QString::fromStdString(store_.get_MD5(clipboard->text().toStdString())) != watchDigest_)
-        return;
-    if (!force)
-        showPopUpMessage(translate(800), PopUpSecs, PopUpWarning);
-    put_OnClipboard(translate(582), false);
+    // The watch says text 800 itself when a due secret goes (it also ticks on its own).
+    if (force)
+        clipboardWatch_.takeOff();
+    else
+        clipboardWatch_.poll();
 }
 
 } // namespace Keyhold

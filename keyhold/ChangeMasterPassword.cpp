@@ -120,7 +120,7 @@ void ChangeMasterPassword::fail(int textIndex, QLineEdit *focus)
 
 void ChangeMasterPassword::confirm()
 {
-    std::string current = current_->text().trimmed().toStdString();
+    std::string current = current_->text().toStdString();
     const bool isCurrent = change_.isCurrent(current);
     std::fill(current.begin(), current.end(), '\0');
     if (!isCurrent)
@@ -136,8 +136,17 @@ void ChangeMasterPassword::confirm()
     std::fill(password.begin(), password.end(), '\0');
     if (!changed) {
         main_.platform().showError(this, main_.translate(1043), main_.translate(1037));
+        if (!main_.store().isLoaded()) {
+            // The new file was written but could not be read back: it is closed.
+            main_.show_NoFile();
+            main_.UpdateMenus();
+            reject();
+        }
         return;
     }
+    // The change saved the file, and the reload renumbered its accounts.
+    main_.follow_Renumbering();
+    main_.set_Modified(false);
     wipe();
     main_.showPopUpMessage(main_.translate(1042), 5, PopUpInformation);
     accept();

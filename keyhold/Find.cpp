@@ -3,6 +3,7 @@
 #include <editors/EditorHost.h>
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,10 @@ Find::Find(EditorHost &host, std::function<void(const QString &)> findAccount, Q
     layout->addLayout(buttons);
     setMinimumWidth(360);
 
+    // Enter presses the button that has the focus; in the text box it finds.
+    for (QPushButton *button : {m_find, m_cancel})
+        button->setAutoDefault(true);
+    m_find->setDefault(true);
     connect(m_find, &QPushButton::clicked, this, &Find::find);
     connect(m_text, &QLineEdit::returnPressed, this, &Find::find);
     connect(m_cancel, &QPushButton::clicked, this, &QWidget::close);
@@ -76,6 +81,15 @@ void Find::find()
     // Close first: the search may take a while and the dialog has done its part.
     close();
     m_findAccount(key);
+}
+
+void Find::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace Keyhold

@@ -21,6 +21,10 @@ public:
     QPushButton *findButton() const { return m_find; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+protected:
+    // Escape closes the window, as in any dialog.
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void find();
 

@@ -6,6 +6,7 @@
 #include <editors/EditorHost.h>
 
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
@@ -58,6 +59,9 @@ Form_about::Form_about(EditorHost &host, QWidget *owner)
     m_ok = new QPushButton(QStringLiteral("OK"), this);
     m_ok->setObjectName(QStringLiteral("Command_ok"));
     layout->addWidget(m_ok, 0, Qt::AlignCenter);
+    m_ok->setAutoDefault(true);
+    m_ok->setDefault(true);
+    m_ok->setFocus();
     connect(m_ok, &QPushButton::clicked, this, &QWidget::close);
 
     m_host.translateWindow(*this);
@@ -79,6 +83,15 @@ bool Form_about::eventFilter(QObject *watched, QEvent *event)
             Funzioni::open_Address(m_host.platform(), QStringLiteral("mailto:") + QString::fromLatin1(Identity::Email));
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void Form_about::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 } // namespace Keyhold

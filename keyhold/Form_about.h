@@ -21,6 +21,8 @@ public:
     QPushButton *okButton() const { return m_ok; }
 
 protected:
+    // Escape closes the window, as in any dialog.
+    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -3,6 +3,7 @@
 #include "IniAccess.h"
 
 #include <kh_common/Platform.h>
+#include <qx_kh/Dates.h>
 
 #include <QAbstractSpinBox>
 #include <QApplication>
@@ -40,7 +41,7 @@ QDate toDate(const QString &text)
     const QString trimmed = text.trimmed();
     QDate date = QDate::fromString(trimmed, Qt::ISODate);
     if (!date.isValid())
-        date = QLocale().toDate(trimmed, QLocale::ShortFormat);
+        date = QLocale::system().toDate(trimmed, QLocale::ShortFormat);
     return date.isValid() ? date : zeroDate();
 }
 
@@ -144,10 +145,7 @@ void set_HiddenChar(const QString &maskChar)
 
 bool is_ValidDate(double value)
 {
-    if (!std::isfinite(value) || value == 0.0)
-        return false;
-    // Day 2 is 1 January 1900, the editors' mark for "no date".
-    return !(value >= 2.0 && value < 3.0);
+    return QX_KH::is_ValidDate(value);
 }
 
 void set_StayOnTop(QWidget *window, bool on)

@@ -1,5 +1,6 @@
 #include "IniAccess.h"
 
+#include <kh_common/ProgramFiles.h>
 #include <qx_language/IniFile.h>
 
 #include <QCoreApplication>
@@ -23,10 +24,7 @@ std::string pathOf(const QString &fileName)
 
 QString IniAccess::settingsFolder()
 {
-    const QString programFolder = QCoreApplication::applicationDirPath();
-    if (!programFolder.isEmpty() && QFileInfo(programFolder + QStringLiteral("/KH.ini")).isFile())
-        return programFolder;
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/Keyhold");
+    return Keyhold::settingsFolder();
 }
 
 QString IniAccess::defaultFile()

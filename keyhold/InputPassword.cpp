@@ -10,6 +10,7 @@
 #include <kh_common/SharedForm.h>
 #include <kh_common/StrengthMeter.h>
 #include <qx_kh/KH.h>
+#include <qx_kh/MasterPasswordRule.h>
 #include <qx_language/Main.h>
 
 #include <QGridLayout>
@@ -29,12 +30,17 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace Keyhold {
 namespace {
 
-constexpr int MaxPasswordLength = 25;
+// The box counts UTF-16 units: room for the rule's most characters even when each takes
+// two, and for blanks around them; the rule itself then says what is too long.
+constexpr int MaxPasswordLength = 2 * static_cast<int>(QX_KH::MasterPasswordMaximum) + 16;
+constexpr int TextPasswordTooLong = 950;
 constexpr int ConfusionPlaces = 6;
 
 // Masks a password box with "#" instead of the style's own bullet.
@@ -217,7 +223,7 @@ void InputPassword::set_KHFile(const QString &KH_File, bool New_KHFile)
     file_ = KH_File;
     newFile_ = New_KHFile;
     const qsizetype cut = std::max(KH_File.lastIndexOf(u'\\'), KH_File.lastIndexOf(u'/'));
-    setWindowTitle(QStringLiteral("Master password:: ") + KH_File.mid(cut + 1).trimmed());
+    setWindowTitle(T(1120) + KH_File.mid(cut + 1).trimmed());
 }
 
 void InputPassword::StartUI()
@@ -310,13 +316,27 @@ void InputPassword::forget_FirstEntry()
 
 void InputPassword::confirm()
 {
-    const QString password = login_->text().trimmed();
+    // The box's text as UTF-8, wiped when this ends: the rule and the store take it so.
+    std::string typed = login_->text().toStdString();
+    struct Wipe {
+        std::string &text;
+        ~Wipe() { std::fill(text.begin(), text.end(), '\0'); }
+    } const wipe{typed};
     QX_KH::KH &store = main_.store();
     if (newFile_) {
-        if (password.isEmpty())
+        const QX_KH::MasterPasswordCheck check = QX_KH::checkMasterPassword(typed);
+        switch (check.verdict) {
+        case QX_KH::MasterPasswordVerdict::Acceptable:
+            break;
+        case QX_KH::MasterPasswordVerdict::Empty:
             return fail(809);
-        if (password.size() < 5)
+        case QX_KH::MasterPasswordVerdict::TooShort:
+        case QX_KH::MasterPasswordVerdict::NotText:
             return fail(80);
+        case QX_KH::MasterPasswordVerdict::TooLong:
+            return fail(TextPasswordTooLong);
+        }
+        const QString password = QString::fromUtf8(check.password.data(), static_cast<qsizetype>(check.password.size()));
         if (firstEntry_.isEmpty()) {
             popups_.ShowPopUpMessage(T(81), 50, PopUpInformation);
             firstEntry_ = password;
@@ -329,7 +349,7 @@ void InputPassword::confirm()
             return fail(82);
         }
         forget_FirstEntry();
-        if (!store.create_KHFile(file_.toStdString(), password.toStdString())) {
+        if (!store.create_KHFile(file_.toStdString(), std::string(check.password))) {
             // Nothing was created (a missing or read-only folder): the window stays plainly
             // closed and the name does not become a recent file.
             login_->clear();
@@ -340,8 +360,15 @@ void InputPassword::confirm()
             platform_.showError(main_.ownerWindow(), T(10901), T(83));
             return;
         }
-    } else if (!store.load_KHFile(file_.toStdString(), password.toStdString())) {
-        return fail(810);
+    } else {
+        const std::string_view trimmed = QX_KH::trimMasterPassword(typed);
+        // A file made by an earlier kh-cli may have blanks at the ends of its password.
+        bool loaded = store.load_KHFile(file_.toStdString(), std::string(trimmed));
+        if (!loaded && trimmed.size() != typed.size() && store.get_LastLoadResult() == QX_KH::LoadResult::WrongPassword)
+            loaded = store.load_KHFile(file_.toStdString(), typed);
+        // A file changed behind the store's back is no reason to doubt the password.
+        if (!loaded)
+            return fail(store.get_LastLoadResult() == QX_KH::LoadResult::Damaged ? 930 : 810);
     }
     login_->clear();
     main_.UpdateMenus();

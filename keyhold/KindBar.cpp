@@ -1,6 +1,9 @@
 #include "KindBar.h"
 
+#include <algorithm>
+
 #include <QHeaderView>
+#include <QStyle>
 #include <QPainter>
 #include <QPixmap>
 
@@ -112,12 +115,13 @@ void KindBar::build_KindBar(const TextFn &text)
             item->setFlags(Qt::ItemIsEnabled);
         }
     };
-    QTreeWidgetItem *main = addGroup(text(32), QStringLiteral("Store and handle all your passwords from here"), true);
+    QTreeWidgetItem *main = addGroup(text(32), text(1114), true);
     addItems(main, Commands);
     QTreeWidgetItem *types = addGroup(text(44), text(623), false);
     addItems(types, Kinds);
     expandAll();
     setUpdatesEnabled(true);
+    fitToTexts();
 }
 
 void KindBar::updateCounts(const TextFn &text, const std::function<int(int)> &count)
@@ -128,6 +132,17 @@ void KindBar::updateCounts(const TextFn &text, const std::function<int(int)> &co
             item->setText(0, text(entry.countCaption) + QString::number(count(entry.kind)) + u')');
     }
     setUpdatesEnabled(true);
+    fitToTexts();
+}
+
+void KindBar::fitToTexts()
+{
+    // Wide enough for the longest caption with its count, in any language, and never
+    // narrower than the bar's usual width.
+    constexpr int UsualWidth = 165;
+    const int scrollBar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+    const int needed = sizeHintForColumn(0) + indentation() + 2 * frameWidth() + scrollBar + 4;
+    setFixedWidth(std::max(UsualWidth, needed));
 }
 
 QTreeWidgetItem *KindBar::itemByKey(const QString &key) const
@@ -140,6 +155,18 @@ QTreeWidgetItem *KindBar::itemByKey(const QString &key) const
         }
     }
     return nullptr;
+}
+
+void KindBar::setFileOpen(bool open)
+{
+    for (int g = 0; g < topLevelItemCount(); ++g) {
+        QTreeWidgetItem *group = topLevelItem(g);
+        for (int i = 0; i < group->childCount(); ++i) {
+            QTreeWidgetItem *item = group->child(i);
+            const bool enabled = open || item->data(0, KeyRole).toString() == u"Exit";
+            item->setFlags(enabled ? Qt::ItemIsEnabled : Qt::NoItemFlags);
+        }
+    }
 }
 
 } // namespace Keyhold

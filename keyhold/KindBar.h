@@ -42,9 +42,14 @@ public:
     void updateCounts(const TextFn &text, const std::function<int(int kind)> &count);
 
     QTreeWidgetItem *itemByKey(const QString &key) const;
+    // With no file open every item but "Exit" is shown disabled.
+    void setFileOpen(bool open);
 
 signals:
     void itemActivated(const QString &key);
+
+private:
+    void fitToTexts();
 };
 
 } // namespace Keyhold

@@ -6,10 +6,12 @@
 #include "InputPassword.h"
 #include "KindBar.h"
 #include "ListViewHandling.h"
+#include "MainShared.h"
 #include "QX_Language_shared.h"
 #include "cmnDlg.h"
 
 #include <kh_common/Platform.h>
+#include <kh_common/ProgramFiles.h>
 #include <kh_common/SharedForm.h>
 #include <qx_inactivity/QX_Inactivity_.h>
 #include <qx_kh/KH.h>
@@ -33,25 +35,6 @@
 namespace Keyhold {
 namespace {
 
-constexpr int AllKinds = 99;
-const char *const NoFileOpen = "Please create or open a new passwords file";
-
-QX_KH::Accounts toKind(int kind)
-{
-    return static_cast<QX_KH::Accounts>(kind);
-}
-
-QString fromStd(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
-
-// Menu captions treat "&" as the access key; a path or an address shows it as it is.
-QString literalCaption(QString text)
-{
-    return text.replace(u'&', QStringLiteral("&&"));
-}
-
 // Twips of the window's design at 15 twips a pixel.
 constexpr int px(int twips)
 {
@@ -74,12 +57,36 @@ constexpr KindMenuEntry KindMenu[] = {
     {"menu_new_website", "Web site", 0},
 };
 
+// The Languages menu entry for a language: its accelerator on the first letter that no
+// earlier entry has taken, so that English and Español do not share one.
+QString languageCaption(const QString &name, QString &taken)
+{
+    QString caption;
+    bool placed = false;
+    for (const QChar c : name) {
+        if (!placed && c.isLetterOrNumber() && !taken.contains(c.toLower())) {
+            taken.append(c.toLower());
+            caption.append(u'&');
+            placed = true;
+        }
+        caption.append(c);
+        if (c == u'&')
+            caption.append(u'&');
+    }
+    return caption;
+}
+
 } // namespace
+
+using namespace MainShared;
 
 Main::Main(QX_KH::KH &store, QX_Language::Main &translator, IniAccess &ini, SharedForm &popups,
            Platform &platform, QWidget *parent)
     : QMainWindow(parent), store_(store), translator_(translator), ini_(ini), popups_(popups),
-      platform_(platform), languageFile_(default_LanguageFile()),
+      platform_(platform),
+      clipboardWatch_([this] { return platform_.now(); }, [this] { return translate(582); },
+                      [this](const QString &text) { return fromStd(store_.get_MD5(text.toStdString())); }),
+      languageFile_(default_LanguageFile()),
       endProgram_([] { QCoreApplication::exit(0); })
 {
     setObjectName(QStringLiteral("Main"));
@@ -88,21 +95,17 @@ Main::Main(QX_KH::KH &store, QX_Language::Main &translator, IniAccess &ini, Shar
     setFont(font);
     build_Menus();
     build_Layout();
-    setFixedSize(px(10215), px(7800));
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    resize(px(10215), px(7800));
     update_caption();
+    connect(&clipboardWatch_, &ClipboardWatch::replaced, this,
+            [this] { showPopUpMessage(translate(800), PopUpSecs, PopUpWarning); });
 }
 
 Main::~Main() = default;
 
 QString Main::default_LanguageFile()
 {
-    const QString folder = QCoreApplication::applicationDirPath();
-    const QString beside = folder + QStringLiteral("/Keyhold.lan");
-    if (QFileInfo::exists(beside))
-        return beside;
-    const QString installed = folder + QStringLiteral("/../share/keyhold/Keyhold.lan");
-    return QFileInfo::exists(installed) ? QFileInfo(installed).canonicalFilePath() : beside;
+    return languageFile();
 }
 
 QAction *Main::action(const char *name) const
@@ -234,7 +237,6 @@ void Main::build_Layout()
     row->setSpacing(2);
 
     kindBar_ = new KindBar(central);
-    kindBar_->setFixedWidth(px(2475));
     connect(kindBar_, &KindBar::itemActivated, this, &Main::kindBar_Click);
     row->addWidget(kindBar_);
 
@@ -287,6 +289,10 @@ void Main::build_Layout()
         show_Account(get_SelectedID(key), get_SelectedKind(key), false);
     });
     listView_->viewport()->installEventFilter(this);
+    listView_->installEventFilter(this);
+    // Keyboard moves, refills and clicks alike: the jump entries follow the selection.
+    connect(listView_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { update_SelectionMenus(); });
     stack->addWidget(listView_, 0, 0);
     row->addWidget(listPlace, 1);
     setCentralWidget(central);
@@ -328,10 +334,11 @@ void Main::setup_ListColumns()
     listView_->header()->resizeSection(2, px(3000));
 }
 
-void Main::Form_Load()
+void Main::Form_Load(const QString &FileToOpen)
 {
     QX_Language_shared(translator_, languageFile_);
     translator_.set_Language(Funzioni::get_LanguageUsed().toStdString());
+    qtLanguage_.apply(translate(TextLocaleName));
     translateWindow(*this);
     update_caption();
     build_LanguagesMenu();
@@ -352,7 +359,7 @@ void Main::Form_Load()
     }
     UpdateMenus();
     build_RecentMenu();
-    ask_MasterPassword(Funzioni::get_LastOpen());
+    ask_MasterPassword(FileToOpen.isEmpty() ? Funzioni::get_LastOpen() : QFileInfo(FileToOpen).absoluteFilePath());
 }
 
 InputPassword *Main::inputPassword() const
@@ -421,473 +428,14 @@ void Main::set_UndoNew()
     pendingNew_ = false;
 }
 
-void Main::ListAccounts(int LimitedTo)
-{
-    currentKind_ = LimitedTo;
-    Funzioni::set_LastType(LimitedTo);
-    std::vector<QX_KH::Account> accounts;
-    store_.get_Accounts(accounts, toKind(LimitedTo));
-    Populate_ListView(*listView_, accounts);
-}
-
-void Main::RefreshInfo()
-{
-    std::vector<QX_KH::Account> accounts;
-    store_.get_Accounts(accounts, toKind(AllKinds));
-    Populate_ListView(*listView_, accounts);
-}
-
-void Main::Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::Account> &Accounts)
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto n = static_cast<qint64>(Accounts.size());
-    const qint64 total = store_.get_PasswordsCount();
-    auto *model = qobject_cast<AccountListModel *>(MyListView.model());
-    if (model)
-        model->clear();
-    if (n == 0)
-        panel1_->setText(translate(802) + translate(720) + QString::number(total));
-    else if (n == 1)
-        panel1_->setText(translate(717) + QString::number(total) + translate(718));
-    else
-        panel1_->setText(translate(719) + QString::number(n) + translate(720) + QString::number(total) + translate(721));
-    if (n == 0 || !model) {
-        MyListView.setVisible(false);
-        QApplication::restoreOverrideCursor();
-        return;
-    }
-
-    // The kind names are looked up once per kind, not once per account.
-    std::map<int, QString> kindNames;
-    std::vector<ListRow> rows;
-    rows.reserve(Accounts.size());
-    for (const QX_KH::Account &account : Accounts) {
-        const int kind = static_cast<int>(account.Type);
-        auto name = kindNames.find(kind);
-        if (name == kindNames.end())
-            name = kindNames.emplace(kind, fromStd(store_.get_Description(account.Type))).first;
-        rows.push_back({QStringLiteral("ID:%1:%2").arg(account.Common.ID).arg(kind), name->second,
-                        fromStd(account.Common.Description), fromStd(account.Common.Credentials.AccountName)});
-    }
-    model->setRows(std::move(rows));
-    MyListView.header()->setSortIndicatorShown(false);
-    MyListView.setVisible(true);
-    if (&MyListView == listView_)
-        select_FirstItem();
-    QApplication::restoreOverrideCursor();
-}
-
-void Main::UpdateBar()
-{
-    kindBar_->updateCounts([this](int index) { return translate(index); },
-                           [this](int kind) { return static_cast<int>(store_.get_PasswordsCountSingle(toKind(kind))); });
-}
-
-QString Main::selected_Key() const
-{
-    const QItemSelectionModel *selection = listView_->selectionModel();
-    if (!selection)
-        return {};
-    const QModelIndex current = listView_->currentIndex();
-    if (current.isValid() && selection->isRowSelected(current.row(), {}))
-        return model_->row(current.row()).key;
-    const QModelIndexList rows = selection->selectedRows();
-    if (rows.isEmpty())
-        return {};
-    int first = rows.front().row();
-    for (const QModelIndex &index : rows)
-        first = std::min(first, index.row());
-    return model_->row(first).key;
-}
-
-int Main::get_SelectedID(const QString &Key) const
-{
-    QString key = Key.trimmed().isEmpty() ? selected_Key() : Key;
-    key.remove(QStringLiteral("ID:"));
-    const QStringList pieces = key.split(u':');
-    if (pieces.isEmpty() || pieces.front().trimmed().isEmpty())
-        return 0;
-    const double value = ListViewHandling::leading_Number(pieces.front());
-    if (value < 0 || value > 2147483647.0)
-        return 0;
-    return static_cast<int>(value);
-}
-
-int Main::get_SelectedKind(const QString &Key) const
-{
-    const bool useSelection = Key.trimmed().isEmpty();
-    QString key = useSelection ? selected_Key() : Key;
-    if (useSelection && key.isEmpty())
-        return AllKinds;
-    key.remove(QStringLiteral("ID:"));
-    if (key.trimmed().isEmpty())
-        return 0;
-    const QStringList pieces = key.split(u':');
-    if (pieces.size() < 2 || pieces[1].trimmed().isEmpty())
-        return AllKinds;
-    const double value = ListViewHandling::leading_Number(pieces[1]);
-    if (value < -2147483648.0 || value > 2147483647.0)
-        return AllKinds;
-    return static_cast<int>(value);
-}
-
-int Main::count_Selected() const
-{
-    const QItemSelectionModel *selection = listView_->selectionModel();
-    return selection ? static_cast<int>(selection->selectedRows().size()) : 0;
-}
-
-QStringList Main::selected_Keys() const
-{
-    QStringList keys;
-    const QItemSelectionModel *selection = listView_->selectionModel();
-    if (!selection)
-        return keys;
-    QModelIndexList rows = selection->selectedRows();
-    std::sort(rows.begin(), rows.end(), [](const QModelIndex &a, const QModelIndex &b) { return a.row() < b.row(); });
-    for (const QModelIndex &index : rows)
-        keys.append(model_->row(index.row()).key);
-    return keys;
-}
-
-void Main::select_FirstItem()
-{
-    if (model_->rowCount() == 0)
-        return;
-    const QModelIndex first = model_->index(0, 0);
-    listView_->selectionModel()->setCurrentIndex(
-        first, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    update_SelectionMenus();
-}
-
-void Main::update_SelectionMenus()
-{
-    QString address;
-    const int id = get_SelectedID();
-    if (id > 0)
-        address = fromStd(store_.get_URL_ByID(id, toKind(get_SelectedKind())));
-    QAction *jump = action("menu_visit_website");
-    QAction *jumpMain = action("menu_visit_website_main");
-    const bool hasAddress = !address.trimmed().isEmpty();
-    jump->setVisible(hasAddress);
-    jumpMain->setVisible(hasAddress);
-    if (hasAddress) {
-        jump->setText(translate(28) + literalCaption(address));
-        jumpMain->setText(translate(29) + literalCaption(address));
-    }
-    jump->setData(hasAddress ? address : QString());
-    jumpMain->setData(hasAddress ? address : QString());
-
-    const bool hasItems = model_->rowCount() > 0;
-    for (const char *name : {"menu_copy_account", "menu_copy_account_main", "menu_copy_password",
-                             "menu_copy_password_main", "menu_edit_account", "menu_edit_hidden_account",
-                             "menu_delete_account", "menu_delete_hidden_account", "menu_duplicate_account",
-                             "menu_duplicate_hidden_account"})
-        action(name)->setEnabled(hasItems);
-}
-
-void Main::item_Click(const QModelIndex &index)
-{
-    if (!index.isValid())
-        return;
-    const QString key = model_->row(index.row()).key;
-    const QX_KH::Account account = store_.get_Account_ByID(get_SelectedID(key), toKind(get_SelectedKind(key)));
-    QString text = u'"' + fromStd(account.Common.Description) + u'"' + translate(21)
-        + fromStd(account.Common.Credentials.AccountName);
-    if (showPasswords_) {
-        text += QStringLiteral(" Pwd:") + fromStd(account.Common.Credentials.SecretCode);
-        watchDigest_ = fromStd(store_.get_MD5(account.Common.Credentials.SecretCode));
-    }
-    panel2_->setText(text);
-    update_SelectionMenus();
-}
-
-void Main::toggle_ShowPasswords()
-{
-    showPasswords_ = !showPasswords_;
-    if (showPasswords_)
-        showPopUpMessage(translate(812), 10, PopUpInformation);
-}
-
-QString Main::panelText(int panel) const
-{
-    return panel == 1 ? panel1_->text() : panel2_->text();
-}
-
-void Main::kindBar_Click(const QString &key)
-{
-    if (key == u"Exit") {
-        quit_Program();
-        return;
-    }
-    if (!store_.isLoaded()) {
-        showPopUpMessage(QString::fromLatin1(NoFileOpen), 10, PopUpInformation);
-        return;
-    }
-    if (key == u"New")
-        new_Account();
-    else if (key == u"Edit")
-        edit_Account();
-    else if (key == u"Delete")
-        delete_Accounts();
-    else if (key == u"Find")
-        show_Find();
-    else {
-        for (const KindBarItem &item : kindBarKinds()) {
-            if (key == QLatin1String(item.key)) {
-                ListAccounts(item.kind);
-                return;
-            }
-        }
-    }
-}
-
-bool Main::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == listView_->viewport()) {
-        if (event->type() == QEvent::MouseButtonPress && !store_.isLoaded()) {
-            showPopUpMessage(QString::fromLatin1(NoFileOpen), 10, PopUpInformation);
-        } else if (event->type() == QEvent::MouseButtonRelease && store_.isLoaded()) {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            list_MouseRelease(mouse->button(), mouse->globalPosition().toPoint());
-        }
-    } else if (watched == panel2_ && event->type() == QEvent::MouseButtonDblClick) {
-        toggle_ShowPasswords();
-        return true;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void Main::list_MouseRelease(Qt::MouseButton button, const QPoint &globalPos)
-{
-    update_SelectionMenus();
-    if (button == Qt::RightButton)
-        hiddenMenu_->popup(globalPos);
-}
-
-void Main::update_caption()
-{
-    QString caption = QStringLiteral("%1 %2 - %3")
-                          .arg(QLatin1String(Identity::ProductName), Identity::versionText(),
-                               QLatin1String(Identity::WebAddress));
-    const QString fileName = fromStd(store_.get_FileName());
-    if (!fileName.trimmed().isEmpty())
-        caption += QStringLiteral(" - ") + fileName.toLower();
-    if (isModified_)
-        caption += QStringLiteral(" [modified]");
-    setWindowTitle(caption);
-}
-
-void Main::UpdateMenus()
-{
-    const bool loaded = store_.isLoaded();
-    action("menu_save")->setEnabled(loaded);
-    for (const char *name : {"menu_import", "menu_export", "menu_change_password"})
-        action(name)->setEnabled(loaded);
-    managerMenu_->menuAction()->setEnabled(loaded);
-    managerMenu_->setEnabled(loaded);
-    hiddenMenu_->setEnabled(loaded);
-}
-
-QString Main::proposed_FileName(const QDate &date)
-{
-    return QStringLiteral("pwd_%1%2%3.kh").arg(date.day()).arg(date.month()).arg(date.year(), 4, 10, QLatin1Char('0'));
-}
-
-void Main::menu_new_Click()
-{
-    cmnDlg dialog(platform_);
-    dialog.hWndOwner = this;
-    dialog.CancelError = false;
-    dialog.DialogTitle = QStringLiteral("New Keyhold file");
-    dialog.FileName = proposed_FileName(platform_.now().date());
-    dialog.InitDir = Funzioni::get_LastFolder();
-    dialog.Filter = QStringLiteral("Keyhold files (*.kh)|*.kh");
-    try {
-        dialog.ShowSave();
-    } catch (const cmnDlgError &) {
-        return;
-    }
-    if (dialog.APIReturn != 1)
-        return;
-    const QString file = dialog.FileName;
-    if (QFileInfo::exists(file)) {
-        Funzioni::set_LastFolder(file);
-        if (!platform_.askYesNo(this, translate(883), translate(884))) {
-            showPopUpMessage(QStringLiteral("New Keyhold file aborted by user"), 10, PopUpInformation);
-            return;
-        }
-        store_.deleteKHFile(file.toStdString());
-    }
-    if (store_.isLoaded() && !close_File())
-        return;
-    delete inputPassword_;
-    inputPassword_ = new InputPassword(*this, translator_, popups_, platform_);
-    inputPassword_->set_KHFile(file, true);
-    inputPassword_->StartUI();
-    inputPassword_->setGeneratorVisible(true);
-    inputPassword_->show();
-    UpdateMenus();
-}
-
-void Main::menu_open_Click()
-{
-    cmnDlg dialog(platform_);
-    dialog.hWndOwner = this;
-    dialog.CancelError = false;
-    dialog.DialogTitle = QStringLiteral("Open Keyhold file");
-    dialog.FileName = QStringLiteral("*.kh");
-    dialog.InitDir = Funzioni::get_LastFolder();
-    dialog.Filter = QStringLiteral("Keyhold files (*.kh)|*.kh");
-    try {
-        dialog.ShowOpen();
-    } catch (const cmnDlgError &) {
-        return;
-    }
-    const QString file = dialog.FileName;
-    if (file == u"*.kh" || !QFileInfo(file).isFile())
-        return;
-    Funzioni::set_LastFolder(file);
-    if (!close_File())
-        return;
-    ask_MasterPassword(file);
-}
-
-void Main::ask_MasterPassword(const QString &FileName)
-{
-    if (FileName == fromStd(store_.get_FullFileName()))
-        return;
-    if (FileName.trimmed().isEmpty() || !QFileInfo(FileName).isFile())
-        return;
-    delete inputPassword_;
-    inputPassword_ = new InputPassword(*this, translator_, popups_, platform_);
-    inputPassword_->set_KHFile(FileName, false);
-    inputPassword_->StartUI();
-    inputPassword_->setGeneratorVisible(false);
-    inputPassword_->show();
-}
-
-void Main::menu_close_Click()
-{
-    close_File();
-}
-
-bool Main::close_File()
-{
-    // The editors go first: an answer Yes to an editor's question about unsaved typing
-    // stores the account while the file is still open, and the file is then offered for
-    // saving with it.
-    close_AccountWindows();
-    // Closing after a failed save would throw away the changes the user wanted kept.
-    if (store_.isLoaded() && !save_IfModified(false) && store_.isLoaded())
-        return false;
-    store_.close_KHFile();
-    UpdateBar();
-    model_->clear();
-    // The next file must not start out marked modified by this one.
-    isModified_ = false;
-    update_caption();
-    show_NoFile();
-    return true;
-}
-
-void Main::show_NoFile()
-{
-    model_->clear();
-    listView_->setVisible(true);
-    panel1_->setText(translate(887));
-    panel2_->clear();
-}
-
-bool Main::save_IfModified(bool Silent)
-{
-    recent_.save_History();
-    if (!isModified_)
-        return true;
-    if (!Silent && !platform_.askYesNo(this, translate(885), translate(886)))
-        return true;
-    // An automatic lock may have saved and closed the file while the question was up.
-    if (!isModified_ || !store_.isLoaded())
-        return true;
-    return save_File();
-}
-
-bool Main::save_File()
-{
-    if (store_.save_KHFile()) {
-        set_Modified(false);
-        return true;
-    }
-    // The changes are still unsaved: keep the mark so that closing asks again.
-    platform_.showError(this, translate(10900), translate(83));
-    if (!store_.isLoaded()) {
-        UpdateBar();
-        model_->clear();
-        UpdateMenus();
-    }
-    update_caption();
-    return false;
-}
-
-void Main::menu_save_Click()
-{
-    save_File();
-}
-
-void Main::menu_exit_Click()
-{
-    quit_Program();
-}
-
-void Main::build_RecentMenu()
-{
-    recent_.load_History();
-    QAction *first = recentActions_.front();
-    first->setText({});
-    first->setData(QString());
-    first->setVisible(false);
-    lastSplit_->setVisible(false);
-    while (recentActions_.size() > 1)
-        delete recentActions_.takeLast();
-    const QStringList &entries = recent_.entries();
-    for (qsizetype i = 0; i < entries.size(); ++i) {
-        QAction *entry = first;
-        if (i > 0) {
-            entry = new QAction(this);
-            entry->setObjectName(QStringLiteral("last_menu"));
-            entry->setProperty("index", static_cast<int>(i));
-            connect(entry, &QAction::triggered, this, [this, entry] { recent_Click(entry->data().toString()); });
-            fileMenu_->insertAction(exitSeparator_, entry);
-            recentActions_.append(entry);
-        }
-        entry->setText(u'&' + QString::number(i + 1) + u' ' + literalCaption(entries[i]));
-        entry->setData(entries[i]);
-        entry->setVisible(true);
-    }
-    lastSplit_->setVisible(!entries.isEmpty());
-}
-
-void Main::add_LastUsed(const QString &NewItem)
-{
-    recent_.add(NewItem);
-    recent_.save_History();
-    build_RecentMenu();
-}
-
-void Main::recent_Click(const QString &path)
-{
-    if (!close_File())
-        return;
-    ask_MasterPassword(path);
-}
-
 void Main::build_LanguagesMenu()
 {
     const QString defaultLanguage = fromStd(translator_.get_DefaultLanguage());
     QAction *first = languageActions_.front();
     while (languageActions_.size() > 1)
         delete languageActions_.takeLast();
-    first->setText(u'&' + defaultLanguage);
+    QString taken;
+    first->setText(languageCaption(defaultLanguage, taken));
     first->setData(defaultLanguage);
     first->setChecked(false);
     // Without a language file there is no language to offer.
@@ -902,7 +450,7 @@ void Main::build_LanguagesMenu()
         ++found;
         if (name == defaultLanguage)
             continue;
-        auto *entry = new QAction(u'&' + name, this);
+        auto *entry = new QAction(languageCaption(name, taken), this);
         entry->setObjectName(QStringLiteral("menu_qx_languages"));
         entry->setProperty("index", static_cast<int>(languageActions_.size()));
         entry->setCheckable(true);
@@ -928,6 +476,7 @@ void Main::choose_Language(const QString &Language)
     check_Language(Language);
     // Texts fetched by index follow at once too, so the whole window speaks the new language.
     translator_.set_Language(Language.toStdString());
+    qtLanguage_.apply(translate(TextLocaleName));
     refresh_IndexedTexts();
 }
 
@@ -935,46 +484,18 @@ void Main::refresh_IndexedTexts()
 {
     const bool loaded = store_.isLoaded();
     kindBar_->build_KindBar([this](int index) { return translate(index); });
-    if (loaded)
+    kindBar_->setFileOpen(loaded);
+    if (loaded) {
         UpdateBar();
+        // The Type column names the kinds in the language too.
+        refill_List();
+    }
     for (int column = 0; column < model_->columnCount(); ++column) {
         const QString &key = model_->columns()[static_cast<size_t>(column)].key;
         const int index = key == u"Type" ? 14 : key == u"Description" ? 16 : 18;
         model_->setColumnText(column, translate(index));
     }
     update_caption();
-}
-
-void Main::closeEvent(QCloseEvent *event)
-{
-    if (quitting_) {
-        event->accept();
-        return;
-    }
-    showPopUpMessage(translate(583), 10, PopUpInformation);
-    if (platform_.askYesNo(this, translate(820), translate(821))) {
-        event->ignore();
-        quit_Program();
-    } else {
-        event->ignore();
-    }
-}
-
-void Main::quit_Program()
-{
-    // The editors ask about their unsaved typing first, so that Yes still reaches the file.
-    close_AccountWindows();
-    // A save the user asked for failed: the program stays, with the changes, and the error
-    // box has said why.
-    if (!save_IfModified(false) && store_.isLoaded())
-        return;
-    // No secret of ours outlives the program on the clipboard.
-    take_SecretOffClipboard(true);
-    ListViewHandling::save_ListLayout(*listView_, ini_);
-    store_.close_KHFile();
-    quitting_ = true;
-    if (endProgram_)
-        endProgram_();
 }
 
 } // namespace Keyhold

@@ -4,6 +4,8 @@
 #include "RecentFiles.h"
 
 #include <editors/EditorHost.h>
+#include <kh_common/ClipboardWatch.h>
+#include <kh_common/QtLanguage.h>
 
 #include <QDateTime>
 #include <QMainWindow>
@@ -22,6 +24,7 @@ class QTreeView;
 namespace QX_KH {
 class KH;
 struct Account;
+struct AccountSummary;
 }
 namespace QX_Language {
 class Main;
@@ -50,7 +53,8 @@ public:
     ~Main() override;
 
     // The start-up steps, in order; each is attempted even when an earlier one failed.
-    void Form_Load();
+    // The master password is asked for FileToOpen, or else for the file opened last.
+    void Form_Load(const QString &FileToOpen = QString());
     // The language file loaded at start-up; next to the executable unless set.
     void setLanguageFile(const QString &path) { languageFile_ = path; }
     static QString default_LanguageFile();
@@ -79,7 +83,7 @@ public:
 
     // The account list.
     void RefreshInfo();
-    void Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::Account> &Accounts);
+    void Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::AccountSummary> &Accounts);
 
     // The open file, the caption and the menus.
     void update_caption();
@@ -92,6 +96,10 @@ public:
     // Saves a modified file, asking first unless Silent; false when a wanted save failed.
     bool save_IfModified(bool Silent);
     bool save_File();
+    // After a save renumbered the accounts: the list is refilled as it was (kind, all or
+    // search, and its sort), and the selection and the open editors follow to the new IDs,
+    // so that the next command acts on the account the user sees. Every save goes here.
+    void follow_Renumbering();
     void build_RecentMenu();
     void quit_Program();
     // The automatic lock after three idle periods: saves a modified file without a
@@ -109,8 +117,8 @@ public:
     bool IsModified() const { return isModified_; }
     int CurrentKind() const { return currentKind_; }
     bool ShowPasswords() const { return showPasswords_; }
-    QString WatchDigest() const { return watchDigest_; }
-    QDateTime CopyTime() const { return copyTime_; }
+    QString WatchDigest() const { return clipboardWatch_.watchedDigest(); }
+    QDateTime CopyTime() const { return clipboardWatch_.putTime(); }
     qint16 InactiveCount() const { return inactiveCount_; }
     QStringList recentFiles() const { return recent_.entries(); }
     QString panelText(int panel) const;
@@ -183,6 +191,23 @@ protected:
     // Copies the selected account's name or, with secretCode, its secret code.
     void copy_Selected(bool secretCode);
     QAction *action(const char *name) const;
+    // Lists again what the list showed last: a kind, every account, or a search's matches.
+    void refill_List();
+    // Selects the rows with these keys; current becomes the current row when listed.
+    void select_Keys(const QStringList &keys, const QString &current);
+    // The column the list is sorted by, -1 for none.
+    int sortedColumn() const;
+    // Writes the file; every save of the program goes through here. False when it failed.
+    bool write_File();
+
+    // What the list shows, so that a refill after a save shows the same.
+    enum class ListedView { Kind, All, Found };
+    struct Listed {
+        ListedView view = ListedView::Kind;
+        int kind = 0;
+        QString searched;
+    };
+    Listed listed_;
 
     QX_KH::KH &store_;
     QX_Language::Main &translator_;
@@ -193,8 +218,8 @@ protected:
     bool pendingNew_ = false;
     int currentKind_ = 0;
     bool showPasswords_ = false;
-    QString watchDigest_;
-    QDateTime copyTime_;
+    // Every secret put on the clipboard, marked and taken off again after a minute.
+    ClipboardWatch clipboardWatch_;
     qint16 inactiveCount_ = 0;
 
 private:
@@ -210,6 +235,7 @@ private:
     QString selected_Key() const;
 
     QString languageFile_;
+    QtLanguage qtLanguage_;
     std::function<void()> endProgram_;
     bool isModified_ = false;
     bool quitting_ = false;

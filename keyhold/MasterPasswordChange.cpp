@@ -1,6 +1,9 @@
 #include "MasterPasswordChange.h"
 
 #include <qx_kh/KH.h>
+#include <qx_kh/MasterPasswordRule.h>
+
+#include <algorithm>
 
 namespace Keyhold {
 
@@ -11,25 +14,26 @@ MasterPasswordChange storeMasterPasswordChange(QX_KH::KH &store)
     // open file's kept master password is never handed out.
     change.isCurrent = [&store](const std::string &password) {
         QX_KH::KH probe;
-        const bool opens = probe.load_KHFile(store.get_FullFileName(), password);
+        const bool opens = probe.load_KHFile(store.get_FullFileName(), std::string(QX_KH::trimMasterPassword(password)));
         probe.close_KHFile();
         return opens;
     };
-    // The rule of the master password dialog: blanks at either end do not count, 5 to
-    // 128 characters. (Texts 809, 80 and 1049 say what is wrong.)
+    // The one rule for master passwords, as the master password dialog applies it.
     change.ruleBroken = [](const QString &password) {
-        const QString trimmed = password.trimmed();
-        if (trimmed.isEmpty())
-            return 809;
-        if (trimmed.size() < 5)
-            return 80;
-        if (trimmed.size() > 128)
-            return 1049;
-        return 0;
+        std::string typed = password.toStdString();
+        const QX_KH::MasterPasswordVerdict verdict = QX_KH::checkMasterPassword(typed).verdict;
+        std::fill(typed.begin(), typed.end(), '\0');
+        switch (verdict) {
+        case QX_KH::MasterPasswordVerdict::Acceptable: return 0;
+        case QX_KH::MasterPasswordVerdict::Empty: return 809;
+        case QX_KH::MasterPasswordVerdict::TooShort:
+        case QX_KH::MasterPasswordVerdict::NotText: return 80;
+        case QX_KH::MasterPasswordVerdict::TooLong: return 950;
+        }
+        return 80;
     };
-    // Until the store's own re-keying is in place, the change is refused with a clear
-    // message rather than done without the crash-safe replacement.
-    change.change = [](const std::string &) { return false; };
+    // The store re-enciphers every account and replaces the file all or nothing.
+    change.change = [&store](const std::string &password) { return store.change_MasterPassword(password); };
     return change;
 }
 

@@ -17,7 +17,7 @@ namespace Keyhold {
 struct MasterPasswordChange {
     // True when the password opens the open file.
     std::function<bool(const std::string &password)> isCurrent;
-    // Empty when the new password keeps the rule, otherwise why not (a numbered text).
+    // 0 when the new password keeps the rule, otherwise why not (a numbered text).
     std::function<int(const QString &password)> ruleBroken;
     // Re-enciphers the open file under the new password; false leaves the old one.
     std::function<bool(const std::string &password)> change;

@@ -33,6 +33,20 @@ void RecentFiles::add(const QString &filePath)
         entries_.prepend(filePath);
 }
 
+void RecentFiles::remove(const QString &filePath)
+{
+    const qsizetype before = entries_.size();
+    entries_.removeIf([&](const QString &entry) { return entry.compare(filePath, Qt::CaseInsensitive) == 0; });
+    if (entries_.size() == before)
+        return;
+    save_History();
+    // The entries moved up: the keys that held the last ones would repeat them.
+    QSettings settings(QStringLiteral("Keyhold"), QStringLiteral("Keyhold"));
+    settings.beginGroup(QStringLiteral("History"));
+    for (qsizetype key = entries_.size() + 1; key <= before; ++key)
+        settings.remove(QString::number(key));
+}
+
 bool RecentFiles::contains(const QString &filePath) const
 {
     return entries_.contains(filePath, Qt::CaseInsensitive);

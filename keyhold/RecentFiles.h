@@ -17,6 +17,8 @@ public:
     // A new file goes first; one already listed (letter case ignored) keeps the order.
     void add(const QString &filePath);
     bool contains(const QString &filePath) const;
+    // Takes an entry (letter case ignored) off the list and off the stored history.
+    void remove(const QString &filePath);
 
     const QStringList &entries() const { return entries_; }
 

@@ -9,6 +9,7 @@
 #include <qx_language/Main.h>
 
 #include <QApplication>
+#include <QCommandLineParser>
 
 int main(int argc, char *argv[])
 {
@@ -18,6 +19,14 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromLatin1(Keyhold::Identity::ProductName));
     QApplication::setApplicationVersion(Keyhold::Identity::versionText());
+    // A password file named on the command line (a double click on it in a file manager).
+    QCommandLineParser arguments;
+    arguments.addHelpOption();
+    arguments.addVersionOption();
+    arguments.addPositionalArgument(QStringLiteral("file"), QStringLiteral("The password file to open."),
+                                    QStringLiteral("[file]"));
+    arguments.process(app);
+    const QStringList files = arguments.positionalArguments();
 
     QX_KH::KH store;
     // The store's waits keep the windows answering.
@@ -29,6 +38,6 @@ int main(int argc, char *argv[])
 
     Keyhold::Main window(store, translator, ini, popups, platform);
     window.show();
-    window.Form_Load();
+    window.Form_Load(files.isEmpty() ? QString() : files.front());
     return app.exec();
 }

@@ -2,6 +2,7 @@
 // its exit status and both outputs.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,12 @@ struct CliResult {
 };
 
 CliResult runCli(const std::vector<std::string>& args, const std::string& input = {});
+
+// Runs kh-cli with standard input on a pipe that holds `first`. When kh-cli has read it
+// and waits for more, `meanwhile` runs; then `rest` follows and the pipe closes. This is
+// how a test changes a file between kh-cli's read and its write.
+CliResult runCliPausing(const std::vector<std::string>& args, const std::string& first,
+                        const std::function<void()>& meanwhile, const std::string& rest);
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempFolder {

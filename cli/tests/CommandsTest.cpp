@@ -265,6 +265,9 @@ TEST_F(CommandsTest, FailuresExitWithOneAndChangeNothing)
 {
     makeFile();
     writeFile(dir_ + "/text.kh", "not a password file\n");
+    std::string changed = readFile(dir_ + "/a.kh");
+    changed.back() = static_cast<char>(changed.back() ^ 1);
+    writeFile(dir_ + "/changed.kh", changed);
     writeFile(dir_ + "/bad-quote.csv", "\"Type\",\"Common.Credentials.AccountName\"\r\n\"Pins\",\"a\"b\"\r\n");
     writeFile(dir_ + "/bad-column.csv", "Type,Common.Credentials.AccountName,Colour\r\nPins,a,red\r\n");
     writeFile(dir_ + "/bad-kind.csv", "Type,Common.Credentials.AccountName\r\nPins,a\r\nRobots,b\r\n");
@@ -279,7 +282,9 @@ TEST_F(CommandsTest, FailuresExitWithOneAndChangeNothing)
         {{"ls", "{dir}/a.kh"}, "", 1, IsEmpty(), errorLine("no master password given")},
         {{"ls", "{dir}/missing.kh"}, pw, 1, IsEmpty(), errorLine("no such file")},
         {{"ls", "{dir}"}, pw, 1, IsEmpty(), errorLine("is a folder")},
-        {{"info", "{dir}/text.kh"}, pw, 1, IsEmpty(), errorLine("not a Keyhold password file")},
+        {{"info", "{dir}/text.kh"}, pw, 1, IsEmpty(), errorLine("damaged or was changed by another program")},
+        {{"ls", "{dir}/changed.kh"}, pw, 1, IsEmpty(), errorLine("damaged or was changed by another program")},
+        {{"ls", "{dir}/changed.kh"}, "wrong-one\n", 1, IsEmpty(), errorLine("wrong master password")},
         {{"show", "{dir}/a.kh", "9"}, pw, 1, IsEmpty(), errorLine("no account with ID 9")},
         {{"edit", "{dir}/a.kh", "9", "--notes", "x"}, pw, 1, IsEmpty(), errorLine("no account with ID 9")},
         {{"rm", "{dir}/a.kh", "9"}, pw, 1, IsEmpty(), errorLine("no account with ID 9")},

@@ -58,8 +58,10 @@ std::optional<QString> QtPlatform::openFileName(QWidget *parent, const FileDialo
 
 std::optional<QString> QtPlatform::saveFileName(QWidget *parent, const FileDialogRequest &request)
 {
+    // The program asks its own question about a file that exists, after adding the extension.
     return chosen(QFileDialog::getSaveFileName(parent, request.title, startPath(request),
-                                               qtFileFilter(request.filter)));
+                                               qtFileFilter(request.filter), nullptr,
+                                               QFileDialog::DontConfirmOverwrite));
 }
 
 bool QtPlatform::openAddress(const QString &address)
@@ -86,7 +88,10 @@ QString QtPlatform::qtFileFilter(const QString &filter)
         QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
         for (QString &pattern : patterns)
             pattern = pattern.trimmed();
-        entries << QStringLiteral("%1 (%2)").arg(parts[i].trimmed(), patterns.join(QLatin1Char(' ')));
+        const QString description = parts[i].trimmed();
+        const QString shown = QStringLiteral("(%1)").arg(patterns.join(QLatin1Char(' ')));
+        // A description that already names its patterns ("Keyhold files (*.kh)") keeps its own.
+        entries << (description.endsWith(shown) ? description : description + u' ' + shown);
     }
     return entries.join(QStringLiteral(";;"));
 }

@@ -102,7 +102,10 @@ TEST(QtPlatform, FileFilterBecomesQtForm)
         const char *qt;
     } cases[] = {
         {"", ""},
-        {"Keyhold files (*.kh)|*.kh", "Keyhold files (*.kh) (*.kh)"},
+        {"Keyhold files (*.kh)|*.kh", "Keyhold files (*.kh)"},
+        {"Keyhold files|*.kh", "Keyhold files (*.kh)"},
+        {"Old (*.txt)|*.kh", "Old (*.txt) (*.kh)"},
+        {"Old files (*.kh)|*.khx", "Old files (*.kh) (*.khx)"},
         {"Text|*.txt|All files|*.*", "Text (*.txt);;All files (*.*)"},
         {"Language files|*.lan;*.ini", "Language files (*.lan *.ini)"},
         {"Dangling|", "Dangling ()"},

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -259,6 +260,24 @@ TEST_F(Generator, DeliversToTheChosenPlaces)
     EXPECT_EQ(passwords()->toPlainText(), batch) << "the text box keeps its text";
     EXPECT_EQ(QGuiApplication::clipboard()->text().split(LineBreak).size(), 2);
     EXPECT_EQ(noticeTexts().mid(3), QStringList({Generated, OnClipboard}));
+}
+
+TEST_F(Generator, ABatchOnTheClipboardIsMarkedSecretAndLeavesWithTheWindow)
+{
+    toClipboard()->setChecked(true);
+    press("2", "8");
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->data("x-kde-passwordManagerHint"), "secret");
+    window.close();
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+
+    // What the user copied over the batch stays.
+    window.show();
+    press("2", "8");
+    QGuiApplication::clipboard()->setText("mine");
+    window.close();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "mine");
 }
 
 TEST_F(Generator, MeterRatesTheTypedLength)

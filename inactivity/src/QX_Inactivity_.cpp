@@ -1,6 +1,8 @@
 #include <qx_inactivity/QX_Inactivity_.h>
 
+#include <QCoreApplication>
 #include <QCursor>
+#include <QEvent>
 #include <QPainter>
 #include <QSettings>
 #include <QTimer>
@@ -27,6 +29,29 @@ QX_Inactivity_::QX_Inactivity_(QWidget *parent)
     m_timer1->setObjectName(QStringLiteral("Timer1"));
     m_timer1->setInterval(TickMs);
     connect(m_timer1, &QTimer::timeout, this, &QX_Inactivity_::tick);
+    if (QCoreApplication *application = QCoreApplication::instance())
+        application->installEventFilter(this);
+}
+
+bool QX_Inactivity_::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    // A key that triggers a shortcut arrives as ShortcutOverride and never as KeyPress;
+    // an input method delivers its text without key presses.
+    case QEvent::KeyPress:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+        m_lastActivity = m_clock();
+        m_inputSeen = true;
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void QX_Inactivity_::StartMonitor()
@@ -104,9 +129,12 @@ void QX_Inactivity_::tick()
     emit TimeElapsed(span);
 
     const QPoint position = m_pointer();
-    if (position.x() != m_lastPointer.x() || position.y() != m_lastPointer.y()) {
+    const bool moved = position.x() != m_lastPointer.x() || position.y() != m_lastPointer.y();
+    if (moved || m_inputSeen) {
         m_lastPointer = position;
-        m_lastActivity = m_clock();
+        m_inputSeen = false;
+        if (moved)
+            m_lastActivity = m_clock();
         emit EventRaised();
     }
 }

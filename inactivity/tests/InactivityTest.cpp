@@ -1,12 +1,17 @@
 #include <qx_inactivity/QX_Inactivity_.h>
 
+#include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QSettings>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 using QX_Inactivity::QX_Inactivity_;
@@ -158,6 +163,56 @@ TEST_F(Monitor, RestartBeginsANewIdlePeriod)
     monitor.StartMonitor();
     EXPECT_EQ(events.join(' ').toStdString(), "S");
     EXPECT_EQ(tickAfter(1).toStdString(), "T1");
+}
+
+struct InputCase {
+    const char *name;
+    std::function<void(QWidget &)> give;
+    bool isActivity;
+};
+
+// Input in any window of the application restarts the idle time and is reported at the
+// next tick, as a pointer movement is; the pointer itself stays still throughout.
+TEST_F(Monitor, KeysButtonsAndInputMethodTextInTheApplicationAreActivity)
+{
+    const InputCase cases[] = {
+        {"key press", [](QWidget &w) { QTest::keyClick(&w, Qt::Key_A); }, true},
+        {"shortcut key", [](QWidget &w) { QTest::keyClick(&w, Qt::Key_S, Qt::ControlModifier); }, true},
+        {"mouse button", [](QWidget &w) { QTest::mouseClick(&w, Qt::LeftButton); }, true},
+        {"double click", [](QWidget &w) { QTest::mouseDClick(&w, Qt::LeftButton); }, true},
+        {"wheel",
+         [](QWidget &w) {
+             QWheelEvent wheel(QPointF(5, 5), w.mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120), Qt::NoButton,
+                               Qt::NoModifier, Qt::NoScrollPhase, false);
+             QCoreApplication::sendEvent(&w, &wheel);
+         },
+         true},
+        {"input method commit",
+         [](QWidget &w) {
+             QInputMethodEvent commit;
+             commit.setCommitString(QStringLiteral("\u65e5\u672c"));
+             QCoreApplication::sendEvent(&w, &commit);
+         },
+         true},
+        {"repaint", [](QWidget &w) { w.repaint(); }, false},
+    };
+    for (const InputCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QLineEdit window;
+        window.show();
+        monitor.setMaxTime(5);
+        start();
+        QStringList ticks;
+        for (int i = 0; i < 3; ++i)
+            ticks << tickAfter(1);
+        now = now.addSecs(1);
+        c.give(window);
+        for (int i = 0; i < 5; ++i)
+            ticks << tickAfter(1);
+        EXPECT_EQ(ticks.join(" | ").toStdString(), c.isActivity ? "T1 | T2 | T3 | T1 E | T2 | T3 | T4 | X T5"
+                                                                : "T1 | T2 | T3 | X T5 | T1 | T2 | T3 | T4");
+        monitor.StopMonitor();
+    }
 }
 
 TEST_F(Monitor, RememberedPointerSurvivesStopAndStart)

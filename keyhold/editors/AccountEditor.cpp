@@ -3,14 +3,18 @@
 #include "EditorHost.h"
 #include "EditorPage.h"
 #include "ExpirationPicker.h"
+#include "MultiLineBox.h"
 
 #include <kh_common/Platform.h>
 #include <kh_common/SharedForm.h>
 #include <kh_common/StrengthMeter.h>
+#include <qx_kh/Dates.h>
 #include <qx_kh/KH.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -18,11 +22,13 @@
 #include <QPlainTextEdit>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -38,6 +44,7 @@ constexpr int IdBox = 13;
 constexpr int SecretCodeBox = 1;
 constexpr int AccountNameBox = 0;
 constexpr int FirstSpecificBox = 14;
+constexpr int NotesBox = 11;
 
 constexpr int TextSecretCodeReused = 650;
 constexpr int TextSecretCodeToolTip = 868;
@@ -52,43 +59,45 @@ struct CommonBox {
     int fixedLabel;
     int CommonLabelIndices::*kindLabel;
     std::string &(*field)(Account &);
-    Twips place;
-    bool severalLines;
+    GridCell place;
     bool trimmedOnSave;
 };
 
 #define KH_FIELD(path) [](Account &a) -> std::string & { return a.path; }
 
+constexpr auto Left = Column::Left;
+constexpr auto Right = Column::Right;
+constexpr auto Whole = Column::Whole;
+
+// The rows of the common tab that hold more than their box.
+constexpr int SecretCodeRow = 2;
+constexpr int NotesRow = 3;
+constexpr int MyAccountRow = 3;
+
 // The two key boxes are crossed against their captions: "Private key" edits PublicKey and
 // "Public key" edits PrivateKey. Files written by the system hold the entries that way.
 const CommonBox commonBoxes[] = {
-    {99, CommonTab, "Description", 0, &CommonLabelIndices::description, KH_FIELD(Common.Description),
-     {1560, 360, 5235, 285}, false, true},
+    {99, CommonTab, "Description", 0, &CommonLabelIndices::description, KH_FIELD(Common.Description), {0, Whole, 1},
+     true},
     {0, CommonTab, "Account name", 0, &CommonLabelIndices::accountName, KH_FIELD(Common.Credentials.AccountName),
-     {1560, 690, 5235, 285}, false, true},
-    {1, CommonTab, "Secret code", 1, nullptr, KH_FIELD(Common.Credentials.SecretCode), {1560, 1050, 1935, 285},
-     false, false},
-    {11, CommonTab, "Notes", 0, &CommonLabelIndices::notes, KH_FIELD(Common.Notes), {1560, 1410, 5235, 1725}, true,
+     {1, Whole, 1}, true},
+    {1, CommonTab, "Secret code", 1, nullptr, KH_FIELD(Common.Credentials.SecretCode), {SecretCodeRow, Left, 1},
      false},
+    {11, CommonTab, "Notes", 0, &CommonLabelIndices::notes, KH_FIELD(Common.Notes), {NotesRow, Whole, 7}, false},
     {2, AdvancedTab, "Remind phrase", 0, &CommonLabelIndices::remindPhrase, KH_FIELD(Common.Credentials.RemindPhrase),
-     {1560, 900, 1700, 285}, false, false},
+     {0, Left, 1}, false},
     {3, AdvancedTab, "Remind answer", 0, &CommonLabelIndices::remindAnswer, KH_FIELD(Common.Credentials.RemindAnswer),
-     {5100, 900, 1700, 285}, false, false},
-    {4, AdvancedTab, "Email", 4, nullptr, KH_FIELD(Common.Credentials.Email), {1560, 1260, 1700, 285}, false, false},
-    {7, AdvancedTab, "Key notes", 7, nullptr, KH_FIELD(Common.Credentials.KeyNotes), {5100, 1260, 1700, 285}, false,
+     {0, Right, 1}, false},
+    {4, AdvancedTab, "Email", 4, nullptr, KH_FIELD(Common.Credentials.Email), {1, Left, 1}, false},
+    {7, AdvancedTab, "Key notes", 7, nullptr, KH_FIELD(Common.Credentials.KeyNotes), {1, Right, 1}, false},
+    {8, AdvancedTab, "First name", 8, nullptr, KH_FIELD(Common.Credentials.OwnerFirstName), {2, Left, 1}, false},
+    {9, AdvancedTab, "Last name", 9, nullptr, KH_FIELD(Common.Credentials.OwnerLastName), {2, Right, 1}, false},
+    {10, AdvancedTab, "Owner email", 10, nullptr, KH_FIELD(Common.Credentials.OwnerEmail), {MyAccountRow, Left, 1},
      false},
-    {8, AdvancedTab, "First name", 8, nullptr, KH_FIELD(Common.Credentials.OwnerFirstName), {1560, 1620, 1700, 285},
-     false, false},
-    {9, AdvancedTab, "Last name", 9, nullptr, KH_FIELD(Common.Credentials.OwnerLastName), {5100, 1620, 1700, 285},
-     false, false},
-    {10, AdvancedTab, "Owner email", 10, nullptr, KH_FIELD(Common.Credentials.OwnerEmail), {1560, 1980, 1700, 285},
-     false, false},
-    {5, AdvancedTab, "Private key", 5, nullptr, KH_FIELD(Common.Credentials.PublicKey), {1560, 2340, 5235, 495}, true,
-     false},
-    {6, AdvancedTab, "Public key", 6, nullptr, KH_FIELD(Common.Credentials.PrivateKey), {1560, 2880, 5235, 495}, true,
-     false},
-    {DateBox, AdvancedTab, "Date", 12, nullptr, nullptr, {1560, 3420, 3015, 285}, false, false},
-    {IdBox, AdvancedTab, "ID", 0, &CommonLabelIndices::id, nullptr, {6300, 3420, 495, 285}, false, false},
+    {5, AdvancedTab, "Private key", 5, nullptr, KH_FIELD(Common.Credentials.PublicKey), {4, Whole, 3}, false},
+    {6, AdvancedTab, "Public key", 6, nullptr, KH_FIELD(Common.Credentials.PrivateKey), {5, Whole, 3}, false},
+    {DateBox, AdvancedTab, "Date", 12, nullptr, nullptr, {6, Left, 1}, false},
+    {IdBox, AdvancedTab, "ID", 0, &CommonLabelIndices::id, nullptr, {6, Right, 1}, false},
 };
 
 #undef KH_FIELD
@@ -99,12 +108,11 @@ struct GenerateEntry {
 };
 const GenerateEntry generateEntries[] = {{10, 651}, {15, 652}, {20, 653}, {30, 654}, {50, 655}, {100, 656}};
 
-constexpr int twipsPerPixel = 15;
-
-QRect toPixels(const Twips &t)
-{
-    return {t.left / twipsPerPixel, t.top / twipsPerPixel, t.width / twipsPerPixel, t.height / twipsPerPixel};
-}
+// The columns of a tab page's grid: a label and its box, twice.
+constexpr int LeftLabelColumn = 0;
+constexpr int LeftBoxColumn = 1;
+constexpr int RightLabelColumn = 2;
+constexpr int RightBoxColumn = 3;
 
 // Leading and trailing spaces only, as the store trims names.
 QString trimSpaces(const QString &text)
@@ -142,22 +150,13 @@ double toDays(const QDateTime &time)
     return static_cast<double>(dayZero.daysTo(time.date())) + time.time().msecsSinceStartOfDay() / 86'400'000.0;
 }
 
-// An expiration shows in the picker only when it is a real date: neither zero nor
-// 1 January 1900 (what the editors store for "no date"), and within the picker's years.
-bool isShownDate(double days)
-{
-    if (!std::isfinite(days) || days == 0.0 || days < 2.0 || days > 2'958'465.0)
-        return false;
-    return fromDays(days).date() != QDate(1900, 1, 1);
-}
-
 // The generic date text: the date, and the time when it is not midnight.
 QString generalDate(double days)
 {
     if (!std::isfinite(days) || std::fabs(days) > 2'958'465.0)
         return {};
     const QDateTime time = fromDays(days);
-    const QLocale locale = QLocale::system();
+    const QLocale locale;
     if (time.time() == QTime(0, 0))
         return locale.toString(time.date(), QLocale::ShortFormat);
     return locale.toString(time.date(), QLocale::ShortFormat) + u' ' + time.time().toString(QStringLiteral("HH:mm:ss"));
@@ -198,7 +197,7 @@ private:
 } // namespace
 
 AccountEditor::AccountEditor(const KindLayout &layout, EditorHost &host, QWidget *owner)
-    : QWidget(owner, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint)
+    : QWidget(owner, Qt::Tool)
     , m_layout(layout)
     , m_host(host)
 {
@@ -213,8 +212,13 @@ AccountEditor::AccountEditor(const KindLayout &layout, EditorHost &host, QWidget
     // The load steps: each is attempted whatever became of the one before.
     m_host.translateWindow(*this);
     m_expiration->setEmpty();
+    m_expiration->setToday([this] { return m_host.platform().now().date(); });
     fillGenerateList();
     applyMask(m_host.hiddenChar().trimmed());
+    // As wide as the texts ask, as tall as the boxes need: the user makes it taller.
+    resize(std::max(sizeHint().width(), 470), std::max(minimumSizeHint().height(), 320));
+    // Typing starts in the first box, not on the tab bar.
+    textBox(99)->setFocus();
 }
 
 void AccountEditor::buildFrame()
@@ -223,23 +227,52 @@ void AccountEditor::buildFrame()
     m_tabs->setObjectName(QStringLiteral("SmartTab_Pwd"));
     const char *tabCaptions[] = {"Common", "Specific", "Advanced"};
     QWidget *pages[3];
+    QGridLayout *grids[3];
     for (int i = 0; i < 3; ++i) {
         pages[i] = new EditorPage(*m_tabs, i, QString::fromLatin1(tabCaptions[i]));
-        pages[i]->setMinimumSize(460, 252);
+        grids[i] = new QGridLayout(pages[i]);
+        grids[i]->setColumnStretch(LeftBoxColumn, 1);
+        grids[i]->setColumnStretch(RightBoxColumn, 1);
     }
 
+    // The widgets are made in the order of the old frame, which is also the tab order.
     QFont small = font();
     small.setPointSizeF(6.75);
+    QGridLayout *secretCell = nullptr;
+    QVBoxLayout *notesLabelCell = nullptr;
     for (const CommonBox &box : commonBoxes) {
-        QWidget *text = addTextBox(pages[box.tab], box.textIndex, box.place, box.severalLines);
+        QWidget *text = addTextBox(pages[box.tab], box.textIndex, box.place);
         const int labelIndex = box.kindLabel ? m_layout.labels.*box.kindLabel : box.fixedLabel;
-        addLabel(pages[box.tab], labelIndex, QString::fromUtf8(box.caption), box.place);
-        if (box.severalLines || box.textIndex == DateBox)
+        QLabel *label = addLabel(pages[box.tab], labelIndex, QString::fromUtf8(box.caption));
+        if (box.place.severalLines() || box.textIndex == DateBox)
             text->setFont(small);
+        if (box.textIndex == SecretCodeBox) {
+            secretCell = new QGridLayout;
+            secretCell->setVerticalSpacing(0);
+            secretCell->setHorizontalSpacing(2);
+            grids[box.tab]->addWidget(label, box.place.row, LeftLabelColumn);
+            grids[box.tab]->addLayout(secretCell, box.place.row, LeftBoxColumn);
+        } else if (box.textIndex == NotesBox) {
+            notesLabelCell = new QVBoxLayout;
+            notesLabelCell->addWidget(label);
+            notesLabelCell->addStretch(1);
+            grids[box.tab]->addLayout(notesLabelCell, box.place.row, LeftLabelColumn);
+            placeBox(*grids[box.tab], nullptr, text, box.place);
+        } else if (box.textIndex == IdBox) {
+            // The short ID box stands at the right edge with its caption right before it.
+            auto *idRow = new QHBoxLayout;
+            idRow->addStretch(1);
+            idRow->addWidget(label);
+            idRow->addWidget(text);
+            grids[box.tab]->addLayout(idRow, box.place.row, RightLabelColumn, 1, 2);
+        } else {
+            placeBox(*grids[box.tab], label, text, box.place);
+        }
     }
     for (const SpecificBox &box : m_layout.boxes) {
-        addTextBox(pages[SpecificTab], box.textIndex, box.place, box.severalLines);
-        addLabel(pages[SpecificTab], box.labelIndex, QString::fromUtf8(box.caption), box.place);
+        QWidget *text = addTextBox(pages[SpecificTab], box.textIndex, box.place);
+        QLabel *label = addLabel(pages[SpecificTab], box.labelIndex, QString::fromUtf8(box.caption));
+        placeBox(*grids[SpecificTab], label, text, box.place);
     }
 
     auto *description = static_cast<QLineEdit *>(m_texts.at(99));
@@ -251,91 +284,133 @@ void AccountEditor::buildFrame()
 
     for (int index : {DateBox, IdBox})
         static_cast<QLineEdit *>(m_texts.at(index))->setReadOnly(true);
-    static_cast<QLineEdit *>(m_texts.at(IdBox))->setAlignment(Qt::AlignCenter);
+    auto *id = static_cast<QLineEdit *>(m_texts.at(IdBox));
+    id->setAlignment(Qt::AlignCenter);
+    id->setFixedWidth(id->fontMetrics().horizontalAdvance(QStringLiteral("0000000000")) + 12);
 
     m_meter = new StrengthMeter(pages[CommonTab]);
     m_meter->setObjectName(QStringLiteral("ARProgressBar_password"));
-    m_meter->setGeometry(toPixels({1560, 990, 1935, 45}).adjusted(0, -1, 0, 1));
+    m_meter->setFixedHeight(5);
 
     m_generate = new QToolButton(pages[CommonTab]);
     m_generate->setObjectName(QStringLiteral("Command_GeneneratePassword"));
-    m_generate->setGeometry(toPixels({3480, 1050, 600, 300}));
     m_generate->setText(QStringLiteral("…"));
     m_generate->setToolTip(QStringLiteral("Click here for generating a secure password"));
     m_generate->setPopupMode(QToolButton::MenuButtonPopup);
     m_generate->setMenu(new QMenu(m_generate));
     connect(m_generate, &QToolButton::clicked, this, [this] { generate(10); });
 
-    const Twips pickerPlace{4980, 1050, 1815, 315};
     m_expiration = new ExpirationPicker(pages[CommonTab]);
     m_expiration->setObjectName(QStringLiteral("DTPicker_ExpirationPwd"));
-    m_expiration->setGeometry(toPixels(pickerPlace));
     auto *expirationLabel = new QLabel(QStringLiteral("Expiration"), pages[CommonTab]);
     expirationLabel->setObjectName(QStringLiteral("Labels"));
     expirationLabel->setProperty("index", m_layout.labels.expiration);
-    expirationLabel->setGeometry(QRect(QPoint(3480 / twipsPerPixel + 42, 1050 / twipsPerPixel + 2),
-                                       QSize(pickerPlace.left / twipsPerPixel - 3480 / twipsPerPixel - 44, 17)));
     expirationLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_labels[m_layout.labels.expiration] = expirationLabel;
 
+    // The meter stands right above the secret code, the generate button right beside it.
+    secretCell->addWidget(m_meter, 0, 0);
+    secretCell->addWidget(secret, 1, 0);
+    secretCell->addWidget(m_generate, 1, 1);
+    grids[CommonTab]->addWidget(expirationLabel, SecretCodeRow, RightLabelColumn);
+    grids[CommonTab]->addWidget(m_expiration, SecretCodeRow, RightBoxColumn, Qt::AlignBottom);
+
     m_ok = new QPushButton(QStringLiteral("Save"), pages[CommonTab]);
     m_ok->setObjectName(QStringLiteral("Command_ok"));
-    m_ok->setGeometry(toPixels({90, 2190, 1395, 435}));
     m_ok->setToolTip(QStringLiteral("Click here to confirm your information"));
     connect(m_ok, &QPushButton::clicked, this, [this] { save(); });
 
     m_cancel = new QPushButton(QStringLiteral("Cancel"), pages[CommonTab]);
     m_cancel->setObjectName(QStringLiteral("Command_cancel"));
-    m_cancel->setGeometry(toPixels({90, 2700, 1395, 435}));
     m_cancel->setToolTip(QStringLiteral("Click here to discard your information"));
     connect(m_cancel, &QPushButton::clicked, this, [this] { cancel(); });
+    // Save and Cancel stand below the notes' caption, at the foot of its column.
+    notesLabelCell->addWidget(m_ok);
+    notesLabelCell->addWidget(m_cancel);
+
+    // Escape closes the window as its close box does, asking about unsaved changes.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     m_myAccount = new QCheckBox(QStringLiteral("This is my account"), pages[AdvancedTab]);
     m_myAccount->setObjectName(QStringLiteral("Check_MyAccount"));
-    m_myAccount->setGeometry(toPixels({3540, 1980, 3255, 255}));
     m_myAccount->setLayoutDirection(Qt::RightToLeft);
     m_myAccount->setChecked(true);
+    grids[AdvancedTab]->addWidget(m_myAccount, MyAccountRow, RightLabelColumn, 1, 2);
+
+    // A page without a growing box keeps its rows at the top.
+    for (QGridLayout *grid : grids) {
+        bool grows = false;
+        for (int row = 0; row < grid->rowCount(); ++row)
+            grows = grows || grid->rowStretch(row) > 0;
+        if (!grows)
+            grid->setRowStretch(grid->rowCount(), 1);
+    }
+
+    // Every change the user makes counts, whichever way it came: keys, an input method,
+    // the mouse (paste, drag and drop), the check box, the date.
+    connect(m_myAccount, &QCheckBox::clicked, this, [this] { markChanged(); });
+    connect(m_expiration, &ExpirationPicker::edited, this, [this] {
+        m_loadedExpiration.reset();
+        markChanged();
+    });
 
     m_tabs->setCurrentIndex(CommonTab);
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
     frame->addWidget(m_tabs);
-    setFixedSize(frame->totalMinimumSize().expandedTo(QSize(470, 290)));
 }
 
-QWidget *AccountEditor::addTextBox(QWidget *page, int index, const Twips &place, bool severalLines)
+QWidget *AccountEditor::addTextBox(QWidget *page, int index, const GridCell &place)
 {
     QWidget *box = nullptr;
-    if (severalLines) {
-        auto *edit = new QPlainTextEdit(page);
+    if (place.severalLines()) {
+        auto *edit = new MultiLineBox(page);
         edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         edit->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         edit->setTabChangesFocus(true);
+        connect(edit, &MultiLineBox::edited, this, [this] { markChanged(); });
         box = edit;
     } else {
-        box = new QLineEdit(page);
+        auto *line = new QLineEdit(page);
+        connect(line, &QLineEdit::textEdited, this, [this] { markChanged(); });
+        box = line;
     }
     box->setObjectName(QStringLiteral("Texts"));
     box->setProperty("index", index);
-    box->setGeometry(toPixels(place));
     box->installEventFilter(this);
     m_texts[index] = box;
     return box;
 }
 
-QLabel *AccountEditor::addLabel(QWidget *page, int index, const QString &caption, const Twips &boxPlace)
+QLabel *AccountEditor::addLabel(QWidget *page, int index, const QString &caption)
 {
-    // Left-hand boxes have their label at the page's left edge; right-hand boxes between
-    // the two columns.
-    const QRect box = toPixels(boxPlace);
-    const int width = boxPlace.left >= 3000 ? 112 : box.left() - 8;
     auto *label = new QLabel(caption, page);
     label->setObjectName(QStringLiteral("Labels"));
     label->setProperty("index", index);
-    label->setGeometry(box.left() - width - 4, box.top() + 2, width, 17);
-    label->setAlignment(boxPlace.left >= 3000 ? (Qt::AlignRight | Qt::AlignVCenter) : (Qt::AlignLeft | Qt::AlignVCenter));
     m_labels[index] = label;
     return label;
+}
+
+void AccountEditor::placeBox(QGridLayout &grid, QLabel *label, QWidget *box, const GridCell &place)
+{
+    const bool right = place.column == Column::Right;
+    const int labelColumn = right ? RightLabelColumn : LeftLabelColumn;
+    const int boxColumn = right ? RightBoxColumn : LeftBoxColumn;
+    const int span = place.column == Column::Whole ? RightBoxColumn - LeftBoxColumn + 1 : 1;
+    if (label) {
+        // A right-hand caption stands close to its box; a caption of a tall box at its top.
+        Qt::Alignment alignment = right ? Qt::AlignRight : Qt::AlignLeft;
+        alignment |= place.severalLines() ? Qt::AlignTop : Qt::AlignVCenter;
+        label->setAlignment(alignment);
+        grid.addWidget(label, place.row, labelColumn);
+    }
+    grid.addWidget(box, place.row, boxColumn, 1, span);
+    if (place.severalLines()) {
+        box->setMinimumHeight(box->fontMetrics().lineSpacing() * place.lines + 2 * box->fontMetrics().descent() + 6);
+        box->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+        grid.setRowStretch(place.row, place.lines);
+    }
 }
 
 void AccountEditor::fillGenerateList()
@@ -373,27 +448,28 @@ QWidget *AccountEditor::textBox(int index) const
 QString AccountEditor::boxText(int index) const
 {
     QWidget *box = textBox(index);
-    if (auto *line = qobject_cast<QLineEdit *>(box))
+    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+        // A box the user has not changed gives back what it was given, even a text longer
+        // than a line edit holds.
+        const auto given = m_givenTexts.find(index);
+        if (!line->isModified() && given != m_givenTexts.end())
+            return given->second;
         return line->text();
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(box)) {
-        QString text = plain->toPlainText();
-        if (plain->property("crlf").toBool())
-            text.replace(u'\n', QStringLiteral("\r\n"));
-        return text;
     }
+    if (auto *plain = qobject_cast<MultiLineBox *>(box))
+        return plain->storedText();
     return {};
 }
 
 void AccountEditor::setBoxText(int index, const QString &text)
 {
     QWidget *box = textBox(index);
-    if (auto *line = qobject_cast<QLineEdit *>(box))
+    if (auto *line = qobject_cast<QLineEdit *>(box)) {
+        // Given first: the change handlers that setText runs read the box through boxText.
+        m_givenTexts[index] = text;
         line->setText(text);
-    else if (auto *plain = qobject_cast<QPlainTextEdit *>(box)) {
-        // The box keeps line breaks as bare LF; a text that came with CR LF (as files from
-        // Windows hold them) gets them back when it is read out.
-        plain->setProperty("crlf", text.contains(QStringLiteral("\r\n")));
-        plain->setPlainText(text);
+    } else if (auto *plain = qobject_cast<MultiLineBox *>(box)) {
+        plain->setStoredText(text);
     }
 }
 
@@ -412,10 +488,14 @@ void AccountEditor::Populate(int32_t id, bool leaveIdEmpty)
     }
     m_myAccount->setChecked(account.Common.ThisIsMyAccount);
     const double expiration = account.Common.Credentials.SecretCodeExpiration;
-    if (isShownDate(expiration))
-        m_expiration->setDateTime(fromDays(expiration));
+    // The range check first: a day count from a damaged file may not fit a QDate at all.
+    if (QX_KH::is_ValidDate(expiration) && std::fabs(expiration) <= 2'958'465.0
+        && m_expiration->canShow(fromDays(expiration)))
+        m_expiration->setValue(fromDays(expiration));
     else
         m_expiration->setEmpty();
+    // Stored back as it was unless the user changes the date.
+    m_loadedExpiration = expiration;
     setBoxText(DateBox, generalDate(account.Common.AccountDate));
     setBoxText(IdBox, leaveIdEmpty ? QString() : QString::number(account.Common.ID));
     for (const SpecificBox &box : m_layout.boxes)
@@ -446,8 +526,11 @@ bool AccountEditor::storeAccount()
     account.Common.Credentials.AccountName = toStd(storedName);
     account.Common.ID = idOf(boxText(IdBox));
     account.Common.ThisIsMyAccount = m_myAccount->isChecked();
-    account.Common.Credentials.SecretCodeExpiration =
-        m_expiration->isEmpty() ? 2.0 : toDays(m_expiration->dateTime());
+    if (m_loadedExpiration)
+        account.Common.Credentials.SecretCodeExpiration = *m_loadedExpiration;
+    else
+        account.Common.Credentials.SecretCodeExpiration =
+            m_expiration->isEmpty() ? QX_KH::NoDate : toDays(m_expiration->dateTime());
     for (const SpecificBox &box : m_layout.boxes)
         box.field(account) = toStd(boxText(box.textIndex));
 
@@ -501,6 +584,7 @@ void AccountEditor::closeEvent(QCloseEvent *event)
         storeAccount();
     // The close is never cancelled: typing that could not be stored is given up.
     event->accept();
+    emit closing(this);
 }
 
 void AccountEditor::markChanged()
@@ -509,6 +593,20 @@ void AccountEditor::markChanged()
         return;
     m_changed = true;
     setWindowTitle(windowTitle() + u'*');
+}
+
+bool AccountEditor::mayRefill()
+{
+    if (!m_changed)
+        return true;
+    if (!m_host.platform().askYesNo(this, m_host.translate(TextSaveQuestion), m_host.translate(TextSaveQuestionTitle)))
+        return false;
+    // A save that fails (no name, refused) has said why; the typing stays in the window.
+    if (!m_changed || !storeAccount())
+        return false;
+    if (windowTitle().endsWith(u'*'))
+        setWindowTitle(windowTitle().chopped(1));
+    return true;
 }
 
 void AccountEditor::rateSecretCode()
@@ -535,6 +633,7 @@ void AccountEditor::toggleMask()
 void AccountEditor::generate(int length)
 {
     setBoxText(SecretCodeBox, fromStd(m_host.store().get_RandomPassword(length)));
+    markChanged();
     textBox(SecretCodeBox)->setFocus();
 }
 
@@ -548,8 +647,6 @@ bool AccountEditor::isCountedKey(const QKeyEvent &event) const
         code = 8;
     else if (key == Qt::Key_Return || key == Qt::Key_Enter)
         code = 13;
-    else if (key == Qt::Key_Escape)
-        code = 27;
     else if (key == Qt::Key_Delete || key == Qt::Key_Tab || key == Qt::Key_Backtab)
         code = 0;
     else if (!event.text().isEmpty() && event.text().front().isPrint())
@@ -596,6 +693,16 @@ bool AccountEditor::eventFilter(QObject *watched, QEvent *event)
         break;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+int32_t AccountEditor::heldID() const
+{
+    return idOf(boxText(IdBox));
+}
+
+void AccountEditor::setHeldID(int32_t id)
+{
+    setBoxText(IdBox, id > 0 ? QString::number(id) : QString());
 }
 
 } // namespace Keyhold

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 
 class QCheckBox;
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
@@ -44,6 +46,19 @@ public:
     void closeUnattended();
 
     bool IsChanged() const { return m_changed; }
+    // Before the window is filled with another account: asks about unsaved changes
+    // (question 924) and stores them on Yes. True when the window may be refilled; false
+    // on No, or when the store did not take the changes, and the window is left as it is.
+    bool mayRefill();
+
+    // Whether this window was opened for a new account that is still pending.
+    bool holdsNew() const { return m_holdsNew; }
+    void setHoldsNew(bool value) { m_holdsNew = value; }
+
+    // The ID of the stored account that Save replaces; 0 while the editor adds a new one.
+    int32_t heldID() const;
+    // Points the editor at another stored account ID (0: a new one), keeping the typing.
+    void setHeldID(int32_t id);
 
     // The box Texts(index), a line edit or a plain text edit; nullptr when there is none.
     QWidget *textBox(int index) const;
@@ -60,14 +75,19 @@ public:
     QPushButton *saveButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
 
+signals:
+    // The window is closing, whatever closed it.
+    void closing(AccountEditor *editor);
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildFrame();
-    QWidget *addTextBox(QWidget *page, int index, const Twips &place, bool severalLines);
-    QLabel *addLabel(QWidget *page, int index, const QString &caption, const Twips &boxPlace);
+    QWidget *addTextBox(QWidget *page, int index, const GridCell &place);
+    QLabel *addLabel(QWidget *page, int index, const QString &caption);
+    void placeBox(QGridLayout &grid, QLabel *label, QWidget *box, const GridCell &place);
     void fillGenerateList();
     void applyMask(const QString &maskChar);
 
@@ -83,6 +103,11 @@ private:
     EditorHost &m_host;
     bool m_changed = false;
     bool m_closing = false;
+    bool m_holdsNew = false;
+    // The texts the program put into the one-line boxes.
+    std::map<int, QString> m_givenTexts;
+    // The expiration as read from the store, until the user changes the date.
+    std::optional<double> m_loadedExpiration;
 
     QTabWidget *m_tabs = nullptr;
     std::map<int, QWidget *> m_texts;

@@ -31,8 +31,10 @@ AccountEditor *AccountEditors::load(int kind)
     if (!layout)
         return nullptr;
     auto &slot = m_editors[static_cast<std::size_t>(kind)];
-    if (!slot)
+    if (!slot) {
         slot = new AccountEditor(*layout, m_host, m_host.ownerWindow());
+        connect(slot.data(), &AccountEditor::closing, this, [this](AccountEditor *editor) { letGoOfNew(*editor); });
+    }
     return slot.data();
 }
 
@@ -41,6 +43,7 @@ AccountEditor *AccountEditors::showNew(int kind)
     AccountEditor *editor = load(kind);
     if (!editor)
         return nullptr;
+    editor->setHoldsNew(true);
     editor->show();
     editor->raise();
     editor->activateWindow();
@@ -52,11 +55,28 @@ AccountEditor *AccountEditors::showAccount(int kind, int32_t id, bool leaveIdEmp
     AccountEditor *editor = load(kind);
     if (!editor)
         return nullptr;
-    editor->Populate(id, leaveIdEmpty);
+    // Unsaved changes are never overwritten unasked; on No the window stays as it is.
+    if (editor->mayRefill()) {
+        editor->Populate(id, leaveIdEmpty);
+        letGoOfNew(*editor);
+    }
     editor->show();
     editor->raise();
     editor->activateWindow();
     return editor;
+}
+
+void AccountEditors::letGoOfNew(AccountEditor &editor)
+{
+    if (!editor.holdsNew())
+        return;
+    editor.setHoldsNew(false);
+    for (const auto &other : m_editors) {
+        if (other && other->holdsNew())
+            return;
+    }
+    if (m_host.PendingNew())
+        m_host.set_UndoNew();
 }
 
 void AccountEditors::closeAll()
@@ -72,6 +92,14 @@ void AccountEditors::closeAllUnattended()
     for (auto &editor : m_editors) {
         if (editor)
             editor->closeUnattended();
+    }
+}
+
+void AccountEditors::follow_Renumbering(const std::function<int32_t(int32_t)> &newID)
+{
+    for (auto &editor : m_editors) {
+        if (editor && editor->heldID() > 0)
+            editor->setHeldID(newID(editor->heldID()));
     }
 }
 

@@ -13,96 +13,100 @@ constexpr CommonLabelIndices dialUpLabels{3, 2, 11, 0, 26, 15, 27};
 constexpr CommonLabelIndices mailBoxLabels{2, 0, 11, 20, 15, 3, 21};
 constexpr CommonLabelIndices creditCardLabels{3, 2, 11, 0, 24, 15, 25};
 
+constexpr auto Left = Column::Left;
+constexpr auto Right = Column::Right;
+constexpr auto Whole = Column::Whole;
+
 #define KH_FIELD(path) [](Account &a) -> std::string & { return a.path; }
 
 const SpecificBox webSiteBoxes[] = {
-    {14, 13, "Website name", KH_FIELD(WebSite.WebSiteName), {1530, 630, 5235, 285}, false},
-    {15, 14, "Website url", KH_FIELD(WebSite.WebSiteUrl), {1530, 990, 5205, 285}, false},
+    {14, 13, "Website name", KH_FIELD(WebSite.WebSiteName), {0, Whole, 1}},
+    {15, 14, "Website url", KH_FIELD(WebSite.WebSiteUrl), {1, Whole, 1}},
 };
 
 const SpecificBox dialUpBoxes[] = {
-    {14, 13, "Provider name", KH_FIELD(DialUp.ProviderName), {1560, 630, 5235, 285}, false},
-    {17, 17, "Connection type", KH_FIELD(DialUp.ConnectionType), {1560, 990, 1700, 285}, false},
-    {16, 16, "DNS primary", KH_FIELD(DialUp.ConnectionParameters_DNSPrimary), {5040, 990, 1755, 285}, false},
-    {18, 18, "Parameters", KH_FIELD(DialUp.ConnectionParameters_Parameters), {1560, 1350, 5235, 615}, true},
-    {19, 19, "DNS secondary", KH_FIELD(DialUp.ConnectionParameters_DNSSecondary), {1560, 2040, 1700, 285}, false},
-    {15, 14, "Phone number", KH_FIELD(DialUp.PhoneNumber), {5040, 2040, 1755, 285}, false},
-    {21, 21, "Pop3", KH_FIELD(DialUp.ConnectionParameters_Pop3), {1560, 2400, 1700, 285}, false},
-    {20, 20, "Smtp", KH_FIELD(DialUp.ConnectionParameters_Smtp), {5040, 2400, 1755, 285}, false},
-    {23, 23, "News", KH_FIELD(DialUp.ConnectionParameters_News), {1560, 2760, 1700, 285}, false},
-    {22, 22, "Proxy", KH_FIELD(DialUp.ConnectionParameters_Proxy), {5040, 2760, 1755, 285}, false},
-    {25, 25, "Port", KH_FIELD(DialUp.ConnectionParameters_Port), {1560, 3120, 1700, 285}, false},
-    {24, 24, "IP configuration", KH_FIELD(DialUp.ConnectionParameters_IPConfiguration), {5040, 3120, 1755, 285}, false},
+    {14, 13, "Provider name", KH_FIELD(DialUp.ProviderName), {0, Whole, 1}},
+    {17, 17, "Connection type", KH_FIELD(DialUp.ConnectionType), {1, Left, 1}},
+    {16, 16, "DNS primary", KH_FIELD(DialUp.ConnectionParameters_DNSPrimary), {1, Right, 1}},
+    {18, 18, "Parameters", KH_FIELD(DialUp.ConnectionParameters_Parameters), {2, Whole, 3}},
+    {19, 19, "DNS secondary", KH_FIELD(DialUp.ConnectionParameters_DNSSecondary), {3, Left, 1}},
+    {15, 14, "Phone number", KH_FIELD(DialUp.PhoneNumber), {3, Right, 1}},
+    {21, 21, "Pop3", KH_FIELD(DialUp.ConnectionParameters_Pop3), {4, Left, 1}},
+    {20, 20, "Smtp", KH_FIELD(DialUp.ConnectionParameters_Smtp), {4, Right, 1}},
+    {23, 23, "News", KH_FIELD(DialUp.ConnectionParameters_News), {5, Left, 1}},
+    {22, 22, "Proxy", KH_FIELD(DialUp.ConnectionParameters_Proxy), {5, Right, 1}},
+    {25, 25, "Port", KH_FIELD(DialUp.ConnectionParameters_Port), {6, Left, 1}},
+    {24, 24, "IP configuration", KH_FIELD(DialUp.ConnectionParameters_IPConfiguration), {6, Right, 1}},
 };
 
 const SpecificBox fileBoxes[] = {
-    {15, 14, "Full file name", KH_FIELD(File.FullFileName), {1500, 660, 5295, 1335}, true},
-    {14, 13, "File name", KH_FIELD(File.FileName), {1500, 2070, 5295, 1335}, true},
+    {15, 14, "Full file name", KH_FIELD(File.FullFileName), {0, Whole, 6}},
+    {14, 13, "File name", KH_FIELD(File.FileName), {1, Whole, 6}},
 };
 
 const SpecificBox computerLogOnBoxes[] = {
-    {14, 13, "Computer name", KH_FIELD(ComputerLogOn.ComputerName), {1560, 630, 5205, 645}, true},
-    {15, 14, "IP", KH_FIELD(ComputerLogOn.ComputerIP), {1560, 1350, 5205, 645}, true},
-    {17, 17, "Computer path", KH_FIELD(ComputerLogOn.ComputerPath), {1560, 2040, 5205, 645}, true},
-    {16, 16, "Domain", KH_FIELD(ComputerLogOn.ComputerDomain), {1560, 2760, 5205, 645}, true},
+    {14, 13, "Computer name", KH_FIELD(ComputerLogOn.ComputerName), {0, Whole, 3}},
+    {15, 14, "IP", KH_FIELD(ComputerLogOn.ComputerIP), {1, Whole, 3}},
+    {17, 17, "Computer path", KH_FIELD(ComputerLogOn.ComputerPath), {2, Whole, 3}},
+    {16, 16, "Domain", KH_FIELD(ComputerLogOn.ComputerDomain), {3, Whole, 3}},
 };
 
 const SpecificBox mailBoxBoxes[] = {
-    {14, 13, "Name", KH_FIELD(MailBox.Name), {1560, 660, 1700, 285}, false},
-    {15, 14, "Web email", KH_FIELD(MailBox.WebEmail), {5040, 660, 1700, 285}, false},
-    {17, 17, "Pop3", KH_FIELD(MailBox.Pop3), {1560, 1020, 1700, 285}, false},
-    {16, 16, "Smtp", KH_FIELD(MailBox.Smtp), {5040, 1020, 1700, 285}, false},
-    {18, 18, "Outgoing Username", KH_FIELD(MailBox.OutgoingUserName), {1560, 1380, 1700, 285}, false},
-    {19, 19, "Outgoing password", KH_FIELD(MailBox.OutgoingPassword), {5040, 1380, 1695, 285}, false},
+    {14, 13, "Name", KH_FIELD(MailBox.Name), {0, Left, 1}},
+    {15, 14, "Web email", KH_FIELD(MailBox.WebEmail), {0, Right, 1}},
+    {17, 17, "Pop3", KH_FIELD(MailBox.Pop3), {1, Left, 1}},
+    {16, 16, "Smtp", KH_FIELD(MailBox.Smtp), {1, Right, 1}},
+    {18, 18, "Outgoing Username", KH_FIELD(MailBox.OutgoingUserName), {2, Left, 1}},
+    {19, 19, "Outgoing password", KH_FIELD(MailBox.OutgoingPassword), {2, Right, 1}},
 };
 
 const SpecificBox pinBoxes[] = {
-    {14, 13, "What", KH_FIELD(Pin.What), {780, 660, 6015, 2775}, true},
+    {14, 13, "What", KH_FIELD(Pin.What), {0, Whole, 12}},
 };
 
 const SpecificBox serialBoxes[] = {
-    {14, 13, "Software name", KH_FIELD(Serial.SoftwareName), {1530, 660, 5235, 765}, true},
-    {15, 14, "Version", KH_FIELD(Serial.SoftwareVersion), {1530, 1500, 5235, 285}, false},
+    {14, 13, "Software name", KH_FIELD(Serial.SoftwareName), {0, Whole, 3}},
+    {15, 14, "Version", KH_FIELD(Serial.SoftwareVersion), {1, Whole, 1}},
 };
 
 const SpecificBox messengerBoxes[] = {
-    {14, 13, "Messenger type", KH_FIELD(Messenger.MessengerType), {1710, 630, 5085, 285}, false},
-    {15, 14, "Messenger server", KH_FIELD(Messenger.MessengerServer), {1710, 990, 5085, 285}, false},
-    {16, 17, "Account alias", KH_FIELD(Messenger.AccountAlias), {1710, 1350, 5085, 285}, false},
+    {14, 13, "Messenger type", KH_FIELD(Messenger.MessengerType), {0, Whole, 1}},
+    {15, 14, "Messenger server", KH_FIELD(Messenger.MessengerServer), {1, Whole, 1}},
+    {16, 17, "Account alias", KH_FIELD(Messenger.AccountAlias), {2, Whole, 1}},
 };
 
 const SpecificBox serviceBoxes[] = {
-    {14, 13, "What", KH_FIELD(Service.What), {780, 660, 6015, 2775}, true},
+    {14, 13, "What", KH_FIELD(Service.What), {0, Whole, 12}},
 };
 
 const SpecificBox miscBoxes[] = {
-    {14, 13, "What", KH_FIELD(Misc.What), {780, 630, 6015, 2775}, true},
+    {14, 13, "What", KH_FIELD(Misc.What), {0, Whole, 12}},
 };
 
 const SpecificBox bankBoxes[] = {
-    {14, 13, "Bank name", KH_FIELD(Bank.BankName), {1560, 600, 5235, 975}, true},
-    {15, 14, "Bank web site", KH_FIELD(Bank.BankWebSite), {1560, 1650, 5235, 285}, false},
-    {18, 18, "Account number", KH_FIELD(Bank.AccountNumber), {1560, 2010, 1875, 285}, false},
-    {16, 16, "Bank id code", KH_FIELD(Bank.BankIdentificationCodes), {5040, 2010, 1725, 285}, false},
-    {17, 17, "Bank location", KH_FIELD(Bank.BankLocation), {1560, 2370, 5235, 1065}, true},
+    {14, 13, "Bank name", KH_FIELD(Bank.BankName), {0, Whole, 4}},
+    {15, 14, "Bank web site", KH_FIELD(Bank.BankWebSite), {1, Whole, 1}},
+    {18, 18, "Account number", KH_FIELD(Bank.AccountNumber), {2, Left, 1}},
+    {16, 16, "Bank id code", KH_FIELD(Bank.BankIdentificationCodes), {2, Right, 1}},
+    {17, 17, "Bank location", KH_FIELD(Bank.BankLocation), {3, Whole, 4}},
 };
 
 const SpecificBox creditCardBoxes[] = {
-    {14, 13, "Bank name", KH_FIELD(CreditCard.BankName), {1560, 630, 1700, 285}, false},
-    {15, 14, "Bank web site", KH_FIELD(CreditCard.BankWebSite), {5010, 630, 1755, 285}, false},
-    {17, 17, "Bank location", KH_FIELD(CreditCard.BankLocation), {1560, 990, 1700, 285}, false},
-    {16, 16, "Bank id code", KH_FIELD(CreditCard.BankIdentificationCodes), {5010, 990, 1755, 285}, false},
-    {18, 18, "Account number", KH_FIELD(CreditCard.AccountNumber), {1560, 1350, 1700, 285}, false},
-    {19, 19, "PIN", KH_FIELD(CreditCard.Pin), {5010, 1350, 1755, 285}, false},
-    {21, 21, "CC Company Owner", KH_FIELD(CreditCard.CC_CompanyOwner), {1560, 1710, 5205, 285}, false},
-    {22, 22, "CC Number", KH_FIELD(CreditCard.CC_Number), {1560, 2070, 1700, 285}, false},
-    {20, 20, "CC Expiration", KH_FIELD(CreditCard.CC_Expiration), {5010, 2070, 1755, 285}, false},
-    {23, 23, "CC Owner", KH_FIELD(CreditCard.CC_Owner), {1560, 2430, 5205, 975}, true},
+    {14, 13, "Bank name", KH_FIELD(CreditCard.BankName), {0, Left, 1}},
+    {15, 14, "Bank web site", KH_FIELD(CreditCard.BankWebSite), {0, Right, 1}},
+    {17, 17, "Bank location", KH_FIELD(CreditCard.BankLocation), {1, Left, 1}},
+    {16, 16, "Bank id code", KH_FIELD(CreditCard.BankIdentificationCodes), {1, Right, 1}},
+    {18, 18, "Account number", KH_FIELD(CreditCard.AccountNumber), {2, Left, 1}},
+    {19, 19, "PIN", KH_FIELD(CreditCard.Pin), {2, Right, 1}},
+    {21, 21, "CC Company Owner", KH_FIELD(CreditCard.CC_CompanyOwner), {3, Whole, 1}},
+    {22, 22, "CC Number", KH_FIELD(CreditCard.CC_Number), {4, Left, 1}},
+    {20, 20, "CC Expiration", KH_FIELD(CreditCard.CC_Expiration), {4, Right, 1}},
+    {23, 23, "CC Owner", KH_FIELD(CreditCard.CC_Owner), {5, Whole, 4}},
 };
 
 const SpecificBox forumBoxes[] = {
-    {14, 13, "Website name", KH_FIELD(Forum.WebSiteName), {1470, 660, 5325, 1335}, true},
-    {15, 14, "Website url", KH_FIELD(Forum.WebSiteUrl), {1470, 2070, 5325, 1335}, true},
+    {14, 13, "Website name", KH_FIELD(Forum.WebSiteName), {0, Whole, 6}},
+    {15, 14, "Website url", KH_FIELD(Forum.WebSiteUrl), {1, Whole, 6}},
 };
 
 #undef KH_FIELD

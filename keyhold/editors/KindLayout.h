@@ -7,12 +7,16 @@
 
 namespace Keyhold {
 
-// Place and size of a box within its tab page, in twips (15 to a pixel).
-struct Twips {
-    int left;
-    int top;
-    int width;
-    int height;
+// Where a box stands on its tab page: a row of the page's grid, the left or right half
+// of the row or all of it, and how many lines of text it shows. A box of more than one
+// line is a multi-line box that grows with the window.
+enum class Column { Left, Right, Whole };
+struct GridCell {
+    int row;
+    Column column;
+    int lines;
+
+    bool severalLines() const { return lines > 1; }
 };
 
 // One box of a kind's "Specific" tab: its place in the Texts and Labels arrays and the
@@ -22,8 +26,7 @@ struct SpecificBox {
     int labelIndex;
     const char *caption;
     std::string &(*field)(QX_KH::Account &);
-    Twips place;
-    bool severalLines;
+    GridCell place;
 };
 
 // The Labels indices of the common frame's captions; they differ between windows only as

@@ -4,15 +4,21 @@
 #include <editors/AccountEditors.h>
 #include <qx_inactivity/QX_Inactivity_.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QLabel>
+#include <QMimeData>
+#include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace Keyhold::Testing {
 namespace {
@@ -149,14 +155,31 @@ TEST_F(AutoLockFixture, ActivityRestartsTheCount)
     EXPECT_FALSE(store.isLoaded());
 }
 
-TEST_F(AutoLockFixture, AFileReopenedAfterALockClosesAfterOneIdlePeriod)
+// The count survives the lock's own close: a file reopened with no input that the monitor
+// sees goes again at the end of its first idle period. Typing the master password is
+// input, and so gives the reopened file the full three periods.
+TEST_F(AutoLockFixture, AFileReopenedAfterALockClosesAfterOneIdlePeriodUnlessThePasswordWasTyped)
 {
-    openWith({});
-    idle(180);
-    ASSERT_FALSE(store.isLoaded());
-    reopen();
-    idle(60);
-    EXPECT_FALSE(store.isLoaded());
+    for (const bool typed : {false, true}) {
+        SCOPED_TRACE(typed ? "typed" : "no input");
+        openWith({});
+        idle(180);
+        ASSERT_FALSE(store.isLoaded());
+        main->ask_MasterPassword(path);
+        InputPassword *dialog = main->inputPassword();
+        ASSERT_NE(dialog, nullptr);
+        if (typed) {
+            typePassword(QStringLiteral("secret1"));
+        } else {
+            dialog->findChild<QLineEdit *>(QStringLiteral("Text_LogIn"))->setText(QStringLiteral("secret1"));
+            dialog->findChild<QAbstractButton *>(QStringLiteral("Command_OK"))->click();
+        }
+        ASSERT_TRUE(store.isLoaded());
+        idle(60);
+        EXPECT_EQ(store.isLoaded(), typed);
+        idle(120);
+        EXPECT_FALSE(store.isLoaded());
+    }
 }
 
 TEST_F(AutoLockFixture, AnOpenEditorKeepsWhatCanBeStoredAndNeverStopsTheLock)
@@ -184,6 +207,58 @@ TEST_F(AutoLockFixture, AnOpenEditorKeepsWhatCanBeStoredAndNeverStopsTheLock)
         EXPECT_EQ(storedAccounts(path), c.accountsAfter);
     }
     EXPECT_TRUE(platform.shownBoxes().empty());
+}
+
+// Typing or clicking in an editor for minutes, without touching the pointer, is not
+// idleness: no warning, no lock.
+TEST_F(AutoLockFixture, KeysAndClicksInAnEditorKeepTheFileOpen)
+{
+    struct Case {
+        const char *name;
+        std::function<void(QWidget *)> input;
+    };
+    const Case cases[] = {
+        {"typing", [](QWidget *box) { QTest::keyClick(box, Qt::Key_A); }},
+        {"clicking", [](QWidget *box) { QTest::mouseClick(box, Qt::LeftButton); }},
+    };
+    openWith({{0, "Mail", "me"}});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        main->new_AccountOfKind(0);
+        AccountEditor *editor = main->editors().opened(0);
+        ASSERT_NE(editor, nullptr);
+        for (int second = 0; second < 200; ++second) {
+            platform.advanceSeconds(1);
+            if (second % 20 == 0)
+                c.input(editor->textBox(11));
+            main->inactivityMonitor()->tick();
+        }
+        EXPECT_TRUE(store.isLoaded());
+        EXPECT_EQ(popUpCount(7), 0);
+        EXPECT_EQ(main->InactiveCount(), 0);
+        if (editor->IsChanged())
+            platform.expectQuestion(T(924), false);
+        main->editors().closeAll();
+        flushDeletes();
+    }
+}
+
+// The warning and the master password dialog leave the focus with the program the user
+// works in.
+TEST_F(AutoLockFixture, WhileAnotherProgramIsActiveNothingOfOursTakesTheFocus)
+{
+    openWith({{0, "Mail", "me"}});
+    const QString other = makePasswordFile(folder.path(), QStringLiteral("other.kh"), "secret1", {});
+    main->ask_MasterPassword(other);
+    InputPassword *dialog = main->inputPassword();
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+    QApplication::setActiveWindow(nullptr);
+    idle(120);
+    EXPECT_EQ(popUpCount(7), 1);
+    EXPECT_EQ(QApplication::activeWindow(), nullptr);
+    dialog->close();
+    flushDeletes();
 }
 
 TEST_F(AutoLockFixture, ALockWhileAQuestionIsUpLeavesNothingForTheAnswerToDo)
@@ -283,6 +358,48 @@ TEST_F(ClipboardWatchFixture, ASecretCodeLeavesTheClipboardOnceAfterAMinute)
             EXPECT_EQ(popUpCount(800), warnings + 1);
         }
         // Nothing left armed for the next case.
+        clipboard()->setText(QStringLiteral("untouched"));
+    }
+}
+
+TEST_F(ClipboardWatchFixture, EverySecretPutOnTheClipboardIsMarkedAndLeavesAfterAMinute)
+{
+    struct Case {
+        const char *name;
+        std::function<void()> command;
+    };
+    const Case cases[] = {
+        {"copy password", [this] { main->copy_Password(); }},
+        {"export", [this] { main->export_Accounts(); }},
+        {"generated password", [this] { main->generate_Password(); }},
+        {"train",
+         [this] {
+             platform.expectInput(T(587), QStringLiteral("3")).expectInput(T(589), QStringLiteral("12"));
+             main->generate_Train();
+         }},
+        // The clicked account's secret code differs from the pending one.
+        {"generated password, then an item clicked with passwords shown",
+         [this] {
+             main->generate_Password();
+             auto *panel = main->findChildren<QLabel *>(QStringLiteral("StatusBar_KH_Panels")).at(1);
+             if (!main->ShowPasswords())
+                 QTest::mouseDClick(panel, Qt::LeftButton);
+             emit main->accountList().clicked(main->accountModel().index(0, 0));
+             QTest::mouseDClick(panel, Qt::LeftButton);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        movePointer();
+        c.command();
+        platform.verifyAndClear();
+        ASSERT_NE(clipboard()->text(), QStringLiteral("untouched"));
+        const QMimeData *data = clipboard()->mimeData();
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(data->data(QStringLiteral("x-kde-passwordManagerHint")), "secret");
+        for (int second = 0; second < 61; ++second)
+            movePointer();
+        EXPECT_EQ(clipboard()->text(), T(582));
         clipboard()->setText(QStringLiteral("untouched"));
     }
 }

@@ -7,8 +7,10 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QSettings>
 #include <QTest>
@@ -99,6 +101,16 @@ TEST_F(MainFixture, WrongThenRightPasswordOpensTheFile)
     platform.verifyAndClear();
 }
 
+TEST_F(MainFixture, AFileWhosePasswordHasOuterBlanksStillOpens)
+{
+    // Earlier versions of kh-cli kept the blanks.
+    const QString path = makePasswordFile(folder.path(), QStringLiteral("blanks.kh"), " padded one ", {});
+    start();
+    main->ask_MasterPassword(path);
+    typePassword(QStringLiteral(" padded one "));
+    EXPECT_TRUE(store.isLoaded());
+}
+
 TEST_F(MainFixture, CaptionShowsFileAndModifiedMark)
 {
     start();
@@ -168,7 +180,49 @@ TEST_F(NewFileFixture, DoubleEntryCreatesTheFile)
     EXPECT_TRUE(check.load_KHFile(path.toStdString(), "abcde"));
 }
 
-TEST_F(NewFileFixture, GeneratorFillsAtMostTwentyFiveCharacters)
+TEST_F(NewFileFixture, NewPasswordsFollowTheOneRuleForMasterPasswords)
+{
+    start();
+    const QString path = folder.path() + QStringLiteral("/rule.kh");
+    platform.expectSaveFile(path);
+    action("menu_new")->trigger();
+    ASSERT_NE(main->inputPassword(), nullptr);
+    struct Case {
+        const char *what;
+        QString typed;
+        int refusal; // 0 when the text is taken as a first entry
+    };
+    const Case cases[] = {
+        {"blanks", QStringLiteral(" \t\u3000 "), 809},
+        {"4 characters", QStringLiteral("abcd"), 80},
+        {"4 characters inside blanks", QStringLiteral("  abcd  "), 80},
+        {"5 characters", QStringLiteral("abcde"), 0},
+        {"128 characters", QString(128, u'p'), 0},
+        {"128 characters inside blanks", QStringLiteral("  ") + QString(128, u'p') + QStringLiteral("  "), 0},
+        {"129 characters", QString(129, u'p'), 950},
+        {"128 characters outside the BMP", QString::fromUtf8(QByteArray("\xF0\x9F\x94\x91").repeated(128)), 0},
+        {"129 characters outside the BMP", QString::fromUtf8(QByteArray("\xF0\x9F\x94\x91").repeated(129)), 950},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype notices = popUpTexts(popups).count(T(81));
+        if (c.refusal != 0) {
+            platform.expectError(T(c.refusal));
+            typePassword(c.typed);
+            EXPECT_EQ(popUpTexts(popups).count(T(81)), notices);
+        } else {
+            typePassword(c.typed);
+            EXPECT_EQ(popUpTexts(popups).count(T(81)), notices + 1);
+            // A second entry that differs starts over.
+            platform.expectError(T(82));
+            typePassword(QStringLiteral("something else"));
+        }
+        platform.verifyAndClear();
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(NewFileFixture, GeneratorFillsTheChosenLength)
 {
     start();
     platform.expectSaveFile(folder.path() + QStringLiteral("/gen.kh"));
@@ -177,11 +231,13 @@ TEST_F(NewFileFixture, GeneratorFillsAtMostTwentyFiveCharacters)
     auto *box = main->inputPassword()->findChild<QLineEdit *>(QStringLiteral("Text_LogIn"));
     QMenu *lengths = button("Command_GeneneratePassword")->menu();
     ASSERT_EQ(lengths->actions().size(), 6);
+    lengths->actions().at(5)->trigger(); // 100 characters
+    EXPECT_EQ(box->text().size(), 100);
     lengths->actions().at(4)->trigger(); // 50 characters
-    EXPECT_EQ(box->text().size(), 25);
+    EXPECT_EQ(box->text().size(), 50);
     auto *meter = main->inputPassword()->findChild<QProgressBar *>(QStringLiteral("ARProgressBar_password"));
     EXPECT_EQ(meter->value(), 100);
-    EXPECT_EQ(box->toolTip(), T(775) + "200" + T(776) + "128" + T(777));
+    EXPECT_EQ(box->toolTip(), T(775) + "400" + T(776) + "128" + T(777));
     QTest::mouseClick(button("Command_GeneneratePassword"), Qt::LeftButton);
     EXPECT_EQ(box->text().size(), 10);
 }
@@ -217,7 +273,7 @@ TEST_F(NewFileFixture, AnExistingFileIsKeptWhenTheUserSaysNo)
 
     platform.expectSaveFile(path).expectQuestion(T(883), true);
     action("menu_new")->trigger();
-    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(QFile::exists(path)) << "replaced only once the new file is written";
     ASSERT_NE(main->inputPassword(), nullptr);
     EXPECT_TRUE(main->inputPassword()->isNewFile());
     platform.verifyAndClear();
@@ -393,19 +449,40 @@ TEST_F(MainFixture, ADamagedLanguageFileKeepsTheBuiltInTexts)
     EXPECT_EQ(main->windowTitle(), BaseCaption);
 }
 
-TEST_F(MainFixture, ANonPasswordFileGetsTheWrongPasswordMessage)
+TEST_F(MainFixture, AChangedFileIsToldFromAWrongPassword)
 {
-    const QString path = folder.path() + QStringLiteral("/notes.kh");
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("just some text, no password file");
-    file.close();
+    const QString notes = folder.path() + QStringLiteral("/notes.kh");
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some text, no password file");
+    text.close();
+    const QString changed = makePasswordFile(folder.path(), QStringLiteral("changed.kh"), "secret1", {});
+    QFile sealed(changed);
+    ASSERT_TRUE(sealed.open(QIODevice::ReadWrite));
+    QByteArray bytes = sealed.readAll();
+    bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 1);
+    sealed.seek(0);
+    sealed.write(bytes);
+    sealed.close();
+
+    const struct {
+        QString path;
+        QString password;
+        int message;
+    } cases[] = {
+        {notes, QStringLiteral("whatever"), 930},
+        {changed, QStringLiteral("secret1"), 930},
+        {changed, QStringLiteral("secret2"), 810},
+    };
     start();
-    main->ask_MasterPassword(path);
-    platform.expectError(T(810));
-    typePassword(QStringLiteral("whatever"));
-    EXPECT_FALSE(store.isLoaded());
-    platform.verifyAndClear();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        main->ask_MasterPassword(c.path);
+        platform.expectError(T(c.message));
+        typePassword(c.password);
+        EXPECT_FALSE(store.isLoaded());
+        platform.verifyAndClear();
+    }
 }
 
 TEST_F(MainFixture, AFailedSaveKeepsTheFileOpenWithItsChangesAndSaysSo)
@@ -443,7 +520,7 @@ TEST_F(MainFixture, SwitchingTheLanguageChangesEveryCaptionAtOnce)
 {
     start();
     const QList<QAction *> languages = main->findChildren<QAction *>(QStringLiteral("menu_qx_languages"));
-    ASSERT_EQ(languages.size(), 3);
+    ASSERT_EQ(languages.size(), translator.get_NumberOfLanguages());
     EXPECT_EQ(languages[0]->text(), QStringLiteral("&English"));
     EXPECT_TRUE(languages[0]->isChecked());
     QAction *italiano = nullptr;
@@ -466,6 +543,33 @@ TEST_F(MainFixture, SwitchingTheLanguageChangesEveryCaptionAtOnce)
     second.setLanguageFile(QStringLiteral(KEYHOLD_LANGUAGE_FILE));
     second.Form_Load();
     EXPECT_EQ(second.findChild<QAction *>(QStringLiteral("menu_open"))->text(), QStringLiteral("Apri file di password"));
+}
+
+TEST_F(MainFixture, NoTwoEntriesOfAMenuShareAnAcceleratorInAnyLanguage)
+{
+    start();
+    const QList<QAction *> languages = main->findChildren<QAction *>(QStringLiteral("menu_qx_languages"));
+    ASSERT_EQ(languages.size(), translator.get_NumberOfLanguages());
+    for (QAction *language : languages) {
+        language->trigger();
+        // The menu bar's titles, then every menu: its submenus, the list's context menu and the
+        // Languages menu among them.
+        QList<QWidget *> menus{main->menuBar()};
+        for (QMenu *menu : main->findChildren<QMenu *>())
+            menus.append(menu);
+        for (const QWidget *menu : std::as_const(menus)) {
+            QMap<QKeySequence, QString> taken;
+            for (const QAction *entry : menu->actions()) {
+                const QKeySequence key = QKeySequence::mnemonic(entry->text());
+                if (key.isEmpty())
+                    continue;
+                EXPECT_FALSE(taken.contains(key))
+                    << language->data().toString().toStdString() << ", " << menu->objectName().toStdString() << ": '"
+                    << entry->text().toStdString() << "' and '" << taken.value(key).toStdString() << "'";
+                taken.insert(key, entry->text());
+            }
+        }
+    }
 }
 
 } // namespace

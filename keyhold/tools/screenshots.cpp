@@ -1,6 +1,7 @@
 // Takes the pictures of the main window, the master password dialog, the password
 // health report, the import preview and the change master password dialog shown in the
-// README, drawn offscreen from a sample password file: keyhold_screenshots <folder>.
+// README, and of the thirteen editors in every language of the language file, drawn
+// offscreen from a sample password file: keyhold_screenshots <folder> [scale factor].
 #include "ChangeMasterPassword.h"
 #include "Funzioni.h"
 #include "HealthWindow.h"
@@ -16,23 +17,77 @@
 #include <qx_kh/KH.h>
 #include <qx_language/Main.h>
 
+#include "editors/AccountEditor.h"
+#include "editors/AccountEditors.h"
+
 #include <QApplication>
 #include <QDir>
+#include <QPainter>
+#include <QTabWidget>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <fstream>
 
+namespace {
+
+// One picture of the thirteen editors in a language: each kind's own tab, then the
+// common and the advanced tab of the first: editors-<locale>.png.
+void saveEditors(Keyhold::Main &window, const QString &language, const QString &out)
+{
+    window.choose_Language(language);
+    std::vector<QPixmap> tiles;
+    for (int kind = 0; kind < 13; ++kind) {
+        Keyhold::AccountEditor *editor = window.editors().showNew(kind);
+        if (!editor)
+            continue;
+        for (int tab : kind == 0 ? std::vector<int>{1, 0, 2} : std::vector<int>{1}) {
+            editor->tabs()->setCurrentIndex(tab);
+            QApplication::processEvents();
+            tiles.push_back(editor->grab());
+        }
+        editor->close();
+    }
+    constexpr int Columns = 4;
+    constexpr int Gap = 8;
+    if (tiles.empty())
+        return;
+    // Laid out in the windows' own units; at a scale factor every pixel of the tiles stays.
+    int width = 0;
+    int height = 0;
+    for (const QPixmap &tile : tiles) {
+        width = std::max(width, qRound(tile.deviceIndependentSize().width()));
+        height = std::max(height, qRound(tile.deviceIndependentSize().height()));
+    }
+    const qreal ratio = tiles.front().devicePixelRatio();
+    const int rows = (static_cast<int>(tiles.size()) + Columns - 1) / Columns;
+    QImage sheet(QSize(Columns * (width + Gap) + Gap, rows * (height + Gap) + Gap) * ratio, QImage::Format_RGB32);
+    sheet.setDevicePixelRatio(ratio);
+    sheet.fill(QColor(0xd0, 0xd4, 0xdc));
+    QPainter painter(&sheet);
+    for (std::size_t i = 0; i < tiles.size(); ++i) {
+        const int column = static_cast<int>(i) % Columns;
+        const int row = static_cast<int>(i) / Columns;
+        painter.drawPixmap(Gap + column * (width + Gap), Gap + row * (height + Gap), tiles[i]);
+    }
+    painter.end();
+    sheet.save(out + QStringLiteral("/editors-%1.png").arg(window.translate(1100)));
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (argc > 2)
+        qputenv("QT_SCALE_FACTOR", argv[2]);
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     QApplication app(argc, argv);
     if (argc < 2) {
-        std::fprintf(stderr, "usage: keyhold_screenshots <folder>\n");
+        std::fprintf(stderr, "usage: keyhold_screenshots <folder> [scale factor]\n");
         return 2;
     }
     const QString out = QString::fromLocal8Bit(argv[1]);
@@ -136,5 +191,8 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     change->grab().save(out + QStringLiteral("/change-master-password.png"));
     change->close();
+
+    for (int id = 1; id <= translator.get_NumberOfLanguages(); ++id)
+        saveEditors(window, QString::fromStdString(translator.get_LanguageName(id)), out);
     return 0;
 }

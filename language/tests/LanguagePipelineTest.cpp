@@ -36,8 +36,11 @@ protected:
     ConfigurationFile image;
 };
 
-TEST_F(CompiledLanguageFile, EnglishFirstAndTwoMoreLanguages) {
-    ASSERT_GE(image.Languages.size(), 3u);
+TEST_F(CompiledLanguageFile, OffersEnglishFirstAndFourMoreLanguages) {
+    std::vector<std::string> names;
+    for (const Languages &language : image.Languages)
+        names.push_back(language.Name);
+    EXPECT_EQ(names, (std::vector<std::string>{"English", "Italiano", "Deutsch", "Français", "Español"}));
     EXPECT_EQ(admin.get_DefaultLanguage(image), "English");
     EXPECT_EQ(image.version, admin.version());
 }
@@ -58,6 +61,21 @@ TEST_F(CompiledLanguageFile, HoldsEveryObjectInEveryLanguage) {
         for (const Languages &language : image.Languages)
             EXPECT_TRUE(admin.exists_TranslationObjectIndex(object.iniID, language.Name, image))
                 << object.iniID << " (" << object.Name << ") has no text in " << language.Name;
+}
+
+// Texts such as " of " or "Password of " are joined to names and numbers: a translation
+// that loses a space at either end runs the words together.
+TEST_F(CompiledLanguageFile, EveryTranslationKeepsTheEnglishSpacesAtItsEnds) {
+    const auto ends = [](const std::string &text) {
+        return std::pair{!text.empty() && text.front() == ' ', !text.empty() && text.back() == ' '};
+    };
+    for (const indexes &object : image.indexes) {
+        const auto english = ends(admin.get_Translated("English", object.iniID, image, false));
+        for (const Languages &language : image.Languages) {
+            const std::string text = admin.get_Translated(language.Name, object.iniID, image, false);
+            EXPECT_EQ(ends(text), english) << object.iniID << " in " << language.Name << ": '" << text << "'";
+        }
+    }
 }
 
 TEST_F(CompiledLanguageFile, TheTranslatorReadsIt) {

@@ -1,11 +1,12 @@
 #include "crypto/CipherEngine.h"
 
 #include <botan/exceptn.h>
+#include <botan/hash.h>
 #include <botan/kdf.h>
 #include <botan/mac.h>
 #include <botan/mem_ops.h>
-#include <botan/pwdhash.h>
 #include <botan/system_rng.h>
+#include <sodium.h>
 
 #include <atomic>
 #include <map>
@@ -15,22 +16,16 @@ namespace QX_KH::crypto {
 
 namespace {
 
-constexpr size_t KeyLength = 64;  // two AES-256 keys: S2V and counter mode
-
-// The password file has no room for a per-file salt, so every file shares this one:
-// equal master passwords give equal keys across files. A known limit of the format.
+// Files of the earlier form had no salt of their own and all share this one.
 constexpr uint8_t ApplicationSalt[16] = {0x4b, 0x65, 0x79, 0x68, 0x6f, 0x6c, 0x64, 0x2e,
                                          0x6b, 0x68, 0x2e, 0x66, 0x69, 0x65, 0x6c, 0x64};
 constexpr char HkdfLabel[] = "Keyhold internal key";
 
-constexpr size_t Argon2MemoryKiB = 64 * 1024;
-constexpr size_t Argon2Passes = 3;
-constexpr size_t Argon2Lanes = 1;
-
 using KeyId = std::array<uint8_t, 32>;
 
-// Derived keys live for the process, found by a keyed hash of the key text so the
-// text itself is never kept. secure_vector wipes them when the cache goes.
+// Keys derived from passwords that opened a file, while that file is open, found by a
+// keyed hash of (salt, parameters, key text) so the text itself is never kept.
+// secure_vector wipes a key when it leaves.
 class KeyCache {
 public:
     static KeyCache& instance()
@@ -39,33 +34,40 @@ public:
         return cache;
     }
 
-    KeyId idOf(std::string_view keyText, KeyDerivation derivation)
+    KeyId idOf(std::string_view keyText, KeyDerivation derivation, std::span<const uint8_t> salt,
+               const Argon2Params& params)
     {
         const std::lock_guard lock(mutex_);
-        mac_->update(static_cast<uint8_t>(derivation));
+        const uint32_t numbers[] = {static_cast<uint32_t>(derivation), static_cast<uint32_t>(salt.size()),
+                                    params.memoryKiB, params.passes, params.lanes};
+        mac_->update(reinterpret_cast<const uint8_t*>(numbers), sizeof numbers);
+        mac_->update(salt.data(), salt.size());
         mac_->update(reinterpret_cast<const uint8_t*>(keyText.data()), keyText.size());
         KeyId id;
         mac_->final(id.data());
         return id;
     }
 
-    Botan::secure_vector<uint8_t> argon2Key(const KeyId& id, std::string_view keyText)
+    bool find(const KeyId& id, Botan::secure_vector<uint8_t>& key)
     {
-        {
-            const std::lock_guard lock(mutex_);
-            const auto found = keys_.find(id);
-            if (found != keys_.end())
-                return found->second;
-        }
-        Botan::secure_vector<uint8_t> key(KeyLength);
-        auto family = Botan::PasswordHashFamily::create_or_throw("Argon2id");
-        family->from_params(Argon2MemoryKiB, Argon2Passes, Argon2Lanes)
-            ->derive_key(key.data(), key.size(), keyText.data(), keyText.size(), ApplicationSalt,
-                         sizeof ApplicationSalt);
-        ++derivations_;
         const std::lock_guard lock(mutex_);
-        keys_.emplace(id, key);
-        return key;
+        const auto found = keys_.find(id);
+        if (found == keys_.end())
+            return false;
+        key = found->second;
+        return true;
+    }
+
+    void keep(const KeyId& id, const Botan::secure_vector<uint8_t>& key)
+    {
+        const std::lock_guard lock(mutex_);
+        keys_.insert_or_assign(id, key);
+    }
+
+    void forget(const KeyId& id)
+    {
+        const std::lock_guard lock(mutex_);
+        keys_.erase(id);
     }
 
     void clear()
@@ -74,6 +76,13 @@ public:
         keys_.clear();
     }
 
+    size_t size()
+    {
+        const std::lock_guard lock(mutex_);
+        return keys_.size();
+    }
+
+    void countDerivation() { ++derivations_; }
     uint64_t derivations() const { return derivations_; }
 
 private:
@@ -92,18 +101,52 @@ private:
 Botan::secure_vector<uint8_t> hkdfKey(std::string_view keyText)
 {
     auto kdf = Botan::KDF::create_or_throw("HKDF(SHA-256)");
-    return kdf->derive_key(KeyLength, reinterpret_cast<const uint8_t*>(keyText.data()), keyText.size(),
-                           ApplicationSalt, sizeof ApplicationSalt,
+    return kdf->derive_key(CipherEngine::KeyLength, reinterpret_cast<const uint8_t*>(keyText.data()),
+                           keyText.size(), ApplicationSalt, sizeof ApplicationSalt,
                            reinterpret_cast<const uint8_t*>(HkdfLabel), sizeof HkdfLabel - 1);
 }
 
 }  // namespace
 
+Botan::secure_vector<uint8_t> deriveArgon2id(std::string_view password, std::span<const uint8_t> salt,
+                                             const Argon2Params& params)
+{
+    static const bool ready = sodium_init() >= 0;
+    if (!ready)
+        throw Botan::Internal_Error("libsodium cannot start");
+    if (params.lanes != 1)
+        throw Botan::Invalid_Argument("Argon2id with more than one lane");
+    uint8_t salt16[crypto_pwhash_SALTBYTES];
+    if (salt.size() == sizeof salt16) {
+        std::copy(salt.begin(), salt.end(), salt16);
+    } else {
+        const auto digest = Botan::HashFunction::create_or_throw("SHA-256")->process(salt.data(), salt.size());
+        std::copy_n(digest.begin(), sizeof salt16, salt16);
+    }
+    Botan::secure_vector<uint8_t> key(CipherEngine::KeyLength);
+    const int failed = crypto_pwhash(key.data(), key.size(), password.data(), password.size(), salt16, params.passes,
+                                     static_cast<size_t>(params.memoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13);
+    if (failed != 0)
+        throw Botan::Internal_Error("Argon2id failed");
+    KeyCache::instance().countDerivation();
+    return key;
+}
+
 CipherEngine::CipherEngine(KeyDerivation derivation) : derivation_(derivation), siv_("AES-256") {}
+
+CipherEngine::~CipherEngine()
+{
+    dropKey();
+}
 
 uint64_t CipherEngine::slowDerivations()
 {
     return KeyCache::instance().derivations();
+}
+
+size_t CipherEngine::cachedKeys()
+{
+    return KeyCache::instance().size();
 }
 
 void CipherEngine::clearKeyCache()
@@ -111,20 +154,54 @@ void CipherEngine::clearKeyCache()
     KeyCache::instance().clear();
 }
 
-void CipherEngine::setKey(std::string_view key)
+void CipherEngine::setKey(std::string_view key, std::span<const uint8_t> salt, const Argon2Params& params)
 {
+    if (salt.empty())
+        salt = ApplicationSalt;
     auto& cache = KeyCache::instance();
-    const KeyId id = cache.idOf(key, derivation_);
+    const KeyId id = cache.idOf(key, derivation_, salt, params);
     if (keyed_ && id == keyId_)
         return;
     keyed_ = false;
-    const auto derived =
-        derivation_ == KeyDerivation::Argon2id ? cache.argon2Key(id, key) : hkdfKey(key);
-    siv_.setKey(derived.data(), derived.size());
+    if (derivation_ == KeyDerivation::Hkdf)
+        derived_ = hkdfKey(key);
+    else if (!cache.find(id, derived_))
+        derived_ = deriveArgon2id(key, salt, params);
+    siv_.setKey(derived_.data(), derived_.size());
     keyId_ = id;
     keyed_ = true;
     static std::atomic<uint64_t> generations{0};
     generation_ = ++generations;
+}
+
+void CipherEngine::keepKey()
+{
+    if (keyed_ && derivation_ == KeyDerivation::Argon2id)
+        KeyCache::instance().keep(keyId_, derived_);
+}
+
+void CipherEngine::forgetKey()
+{
+    if (keyed_ && derivation_ == KeyDerivation::Argon2id)
+        KeyCache::instance().forget(keyId_);
+    dropKey();
+}
+
+bool CipherEngine::isKey(std::string_view key, std::span<const uint8_t> salt, const Argon2Params& params) const
+{
+    if (salt.empty())
+        salt = ApplicationSalt;
+    return keyed_ && KeyCache::instance().idOf(key, derivation_, salt, params) == keyId_;
+}
+
+void CipherEngine::dropKey()
+{
+    keyed_ = false;
+    Botan::secure_scrub_memory(derived_.data(), derived_.size());
+    derived_.clear();
+    siv_.clear();
+    keyId_ = {};
+    generation_ = 0;
 }
 
 void CipherEngine::checkCall(int32_t algorithm, std::string_view extra) const

@@ -58,10 +58,20 @@ Siv::Siv(std::string_view cipherName)
 
 Siv::~Siv()
 {
+    clear();
+}
+
+void Siv::clear()
+{
+    macCipher_->clear();
+    ctrCipher_->clear();
     Botan::secure_scrub_memory(k1_, sizeof k1_);
     Botan::secure_scrub_memory(k2_, sizeof k2_);
     Botan::secure_scrub_memory(zeroMac_, sizeof zeroMac_);
     Botan::secure_scrub_memory(zeroMac2_, sizeof zeroMac2_);
+    // The scratch and keystream buffers hold the last texts and keystream.
+    for (auto* buffer : {&scratch_, &stream_, &macLanes_})
+        Botan::secure_scrub_memory(buffer->data(), buffer->size());
 }
 
 size_t Siv::keyLength() const

@@ -31,6 +31,9 @@ public:
     // for the counter mode. Throws Botan::Invalid_Key_Length on any other length.
     void setKey(const uint8_t* key, size_t length);
     size_t keyLength() const;
+    // Forgets the key: the block ciphers' key schedules, the subkeys and every scratch
+    // buffer are wiped. setKey must be called again before any other use.
+    void clear();
 
     // Writes TagSize + length bytes to out.
     void encrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associated = {});

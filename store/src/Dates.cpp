@@ -39,6 +39,11 @@ std::chrono::system_clock::time_point fromDate(double date)
     return system_clock::from_time_t(utc) + fraction;
 }
 
+bool is_ValidDate(double date)
+{
+    return std::isfinite(date) && date != 0.0 && !(date >= NoDate && date < NoDate + 1.0);
+}
+
 double nowDate()
 {
     return toDate(std::chrono::system_clock::now());

@@ -22,6 +22,40 @@ void scrub(Account& account)
         scrub(*text);
 }
 
+void wipeScratch(State& state)
+{
+    // secure_vector wipes what it gives back; the strings are wiped to their capacity.
+    state.plainBuffer = {};
+    state.cipherBuffer = {};
+    for (std::string* text : {&state.stripped, &state.lowerField, &state.emptySealed}) {
+        scrub(*text);
+        text->clear();
+        text->shrink_to_fit();
+    }
+    state.emptySealedKey = 0;
+    for (auto* texts : {&state.strippedMany, &state.textBatch.plain})
+        for (std::string& text : *texts)
+            scrub(text);
+    state.strippedMany = {};
+    state.textBatch = {};
+    state.jobs = {};
+    state.jobTargets = {};
+    state.openTexts = {};
+}
+
+}  // namespace QX_KH::detail
+
+namespace QX_KH {
+
+Account::~Account()
+{
+    detail::scrub(*this);
+}
+
+}  // namespace QX_KH
+
+namespace QX_KH::detail {
+
 namespace {
 
 // A stored text in its usual shape: the text form (which has no '_', while the

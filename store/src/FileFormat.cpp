@@ -107,7 +107,20 @@ bool readImage(FileContent content, Image& image)
 {
     image = Image{};
     image.file = std::move(content);
-    Reader in(image.file.view());
+    // The trailer first: where it starts, the layout must end exactly.
+    std::string_view body = image.file.view();
+    size_t start = 0;
+    switch (readTrailer(body, image.trailer, start)) {
+    case TrailerRead::Damaged:
+        return false;
+    case TrailerRead::Found:
+        image.salted = true;
+        body = body.substr(0, start);
+        break;
+    case TrailerRead::None:
+        break;
+    }
+    Reader in(body);
 
     uint16_t dimensions;
     if (!in.read(dimensions))
@@ -130,8 +143,10 @@ bool readImage(FileContent content, Image& image)
         if (!readAccount(in, account))
             return false;
     }
+    // Bytes after the eighth item that are no trailer are a cut trailer or bytes
+    // added by someone else.
     return in.text(image.test) && in.read(image.lastTest) && in.text(image.version) &&
-           in.text(image.fileName);
+           in.text(image.fileName) && in.remaining() == 0;
 }
 
 bool readImage(std::string_view bytes, Image& image)

@@ -10,14 +10,16 @@ namespace QX_KH::detail {
 
 inline constexpr size_t MinRecordSize = 160;  // a record whose texts are all empty
 
-// Reads a whole file, which the image keeps. False, without reading past the end or
-// allocating for counts the bytes cannot hold, when the bytes are not a password
-// file. IDs are as stored.
+// Reads a whole file, which the image keeps: the trailer first, then the layout, which
+// must end where the trailer starts (or at the end, for a file of the earlier form).
+// False, without reading past the end or allocating for counts the bytes cannot hold,
+// when the bytes are not a password file. IDs are as stored; the seal is not checked.
 bool readImage(FileContent content, Image& image);
 // The same for bytes the image copies.
 bool readImage(std::string_view bytes, Image& image);
 
-// The file's bytes; false when a text does not fit its 16-bit count or a kind does
+// The file's bytes up to its eighth item (the trailer is appended by appendTrailer);
+// false when a text does not fit its 16-bit count or a kind does
 // not fit 16 bits. Nothing is ever truncated.
 bool writeImage(const Image& image, std::string& bytes);
 

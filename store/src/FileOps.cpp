@@ -39,6 +39,25 @@ void adviseHugePages(char* buffer, size_t length)
 #endif
 }
 
+// The file a path finally names, following symbolic links (also one whose target does
+// not exist yet), so that a save writes the target and the link stays a link.
+std::string resolveLinks(const std::string& path)
+{
+    std::string current = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat info{};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        std::string target(static_cast<size_t>(info.st_size > 0 ? info.st_size : 4096) + 1, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length < 0 || static_cast<size_t>(length) >= target.size())
+            return current;
+        target.resize(static_cast<size_t>(length));
+        current = target.starts_with('/') ? target : folderOf(current) + "/" + target;
+    }
+    return current;
+}
+
 }  // namespace
 
 void FileContent::reserveFor(size_t bytes)
@@ -94,7 +113,8 @@ bool FileOps::readAll(const std::string& path, FileContent& content)
 
 bool FileOps::createTemp(const std::string& target, TempFile& temp)
 {
-    std::string pattern = target + ".XXXXXX";
+    // A short name of fixed length, so that any name that loads can be saved.
+    std::string pattern = folderOf(target) + "/.kh-XXXXXX";
     const int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (fd < 0)
         return false;
@@ -172,10 +192,11 @@ std::shared_ptr<FileOps> systemFileOps()
     return ops;
 }
 
-bool saveFile(FileOps& ops, const std::string& target, const std::string& bytes)
+bool saveFile(FileOps& ops, const std::string& path, const std::string& bytes)
 {
-    if (target.empty())
+    if (path.empty())
         return false;
+    const std::string target = resolveLinks(path);
     TempFile temp;
     if (!ops.createTemp(target, temp)) {
         ops.discard(temp);

@@ -1,5 +1,5 @@
 // The file operations of the store behind one small seam, so that tests can make
-// each step of a save fail. A save writes a temporary file beside the target,
+// each step of a save fail. A save writes a short-named temporary file beside the target,
 // flushes it to disk and renames it over the target.
 #pragma once
 
@@ -46,7 +46,8 @@ public:
 
 std::shared_ptr<FileOps> systemFileOps();
 
-// Replaces the content of target by bytes, all or nothing.
+// Replaces the content of the file at path by bytes, all or nothing; through a symbolic
+// link, the file it leads to is replaced in its own folder.
 bool saveFile(FileOps& ops, const std::string& target, const std::string& bytes);
 
 }  // namespace QX_KH::detail

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "FileOps.h"
+#include "Trailer.h"
 
 #include <qx_kh/Kinds.h>
 
@@ -82,6 +83,10 @@ struct Image {
     double lastTest = 0;
     std::string version;
     std::string fileName;
+    // A file of the earlier form has no trailer, and its keys come from the
+    // application's fixed salt; it gets a trailer of its own at its next save.
+    bool salted = false;
+    Trailer trailer;
 };
 
 // Appends text number index of an account, with the bytes that follow it in a record.

@@ -2,7 +2,12 @@
 
 #include "FileFormat.h"
 #include "State.h"
+#include "Trailer.h"
 #include "crypto/HashEngine.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <utility>
 
 #include <botan/mem_ops.h>
 #include <botan/system_rng.h>
@@ -27,6 +32,11 @@ std::string_view trimSpaces(std::string_view text)
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+std::span<const uint8_t> saltOf(const Image& image)
+{
+    return image.salted ? std::span<const uint8_t>(image.trailer.salt) : std::span<const uint8_t>();
+}
+
 // Wipes a plain secret before its string goes.
 struct ScrubOnExit {
     std::string& text;
@@ -44,7 +54,14 @@ KH::KH() : d_(std::make_unique<detail::State>())
     d_->internal.setKey(std::string_view(reinterpret_cast<const char*>(internalKey.data()), internalKey.size()));
 }
 
-KH::~KH() = default;
+KH::~KH()
+{
+    // The file's key leaves the process's cache with the object.
+    try {
+        close_KHFile();
+    } catch (...) {
+    }
+}
 
 std::string KH::encrypt_Field(std::string_view plain)
 {
@@ -88,7 +105,12 @@ void KH::set_MasterPassword(const std::string& password)
 {
     try {
         detail::sealField(*d_, d_->internal, password, d_->keptMasterPassword);
-        d_->master.setKey(password);
+        const auto salt = saltOf(d_->image);
+        const auto& params = d_->image.trailer.params;
+        // The key of another file or password leaves the cache with it.
+        if (d_->master.hasKey() && !d_->master.isKey(password, salt, params))
+            d_->master.forgetKey();
+        d_->master.setKey(password, salt, params);
     } catch (...) {
         d_->keptMasterPassword.clear();
     }
@@ -111,10 +133,25 @@ void KH::renew_Test(Image& image)
     image.lastTest = nowDate();
 }
 
+crypto::CipherEngine& KH::key_For(const std::string& password, const Image& image)
+{
+    const auto salt = saltOf(image);
+    const auto& params = image.trailer.params;
+    if (d_->master.isKey(password, salt, params))
+        return d_->master;
+    d_->keyed.setKey(password, salt, params);
+    return d_->keyed;
+}
+
 bool KH::check_Password(const std::string& password, const Image& image)
 {
-    std::string verifier = decrypt_Field(image.test, password);
+    std::string verifier;
     const ScrubOnExit scrub{verifier};
+    try {
+        detail::openField(*d_, key_For(password, image), image.test, verifier);
+    } catch (...) {
+        return false;
+    }
     return !trimSpaces(verifier).empty();
 }
 
@@ -135,11 +172,15 @@ bool KH::encrypt_Account(const Account& account, StoredAccount& stored)
         std::string sealed;
         stored.fileTexts = {};
         stored.ownTexts.clear();
+        static const std::string none;
         for (int i = 0; i < AccountTextCount; ++i) {
             const std::string* text = texts[static_cast<size_t>(i)];
+            // The other kinds' texts would lie in the file unenciphered: they are dropped.
             if (detail::isEnciphered(i, kind)) {
                 detail::sealField(*d_, d_->master, *text, sealed);
                 text = &sealed;
+            } else {
+                text = &none;
             }
             if (text->size() > detail::MaxTextLength)
                 return false;
@@ -239,45 +280,163 @@ void KH::renumber_Accounts(Image& image)
 
 bool KH::load_KHFile(const std::string& KHFileName, const std::string& Password)
 {
-    // The memory of the file read last takes this one when it fits.
+    d_->renumbered.clear();
+    lastLoad_ = open_File(KHFileName, Password);
+    if (lastLoad_ != LoadResult::Opened)
+        close_KHFile();
+    return lastLoad_ == LoadResult::Opened;
+}
+
+LoadResult KH::open_File(const std::string& fileName, const std::string& password)
+{
+    // The memory of the file read last takes this one when it fits. The keys stay
+    // until the new file has proved its password: a save's reload needs no new key.
     detail::FileContent content = std::move(d_->image.file);
-    close_KHFile();
+    d_->image = Image{};
     try {
         Image image;
-        if (KHFileName.empty() || !d_->files->readAll(KHFileName, content) ||
-            !detail::readImage(std::move(content), image))
-            return false;
+        if (fileName.empty() || !d_->files->readAll(fileName, content))
+            return LoadResult::Unreadable;
+        if (!detail::readImage(std::move(content), image))
+            return LoadResult::Damaged;
+        // The seal is checked before anything of the file is used; when it does not
+        // match, the verifier tells a wrong password from a changed file.
+        crypto::CipherEngine& engine = key_For(password, image);
+        const bool sealed =
+            !image.salted || detail::sealMatches(image.file.view(), image.trailer, engine.derivedKey());
+        if (!check_Password(password, image)) {
+            d_->keyed.dropKey();
+            return LoadResult::WrongPassword;
+        }
+        if (!sealed) {
+            d_->keyed.dropKey();
+            return LoadResult::Damaged;
+        }
+        engine.keepKey();
+        d_->keyed.dropKey();
         renumber_Accounts(image);
-        image.fileName = KHFileName;
-        if (!check_Password(Password, image))
-            return false;
-        set_MasterPassword(Password);
-        renew_Test(image);
+        image.fileName = fileName;
         d_->image = std::move(image);
-        return true;
+        set_MasterPassword(password);
+        renew_Test(d_->image);
+        return LoadResult::Opened;
     } catch (...) {
-        close_KHFile();
-        return false;
+        d_->keyed.dropKey();
+        return LoadResult::Unreadable;
     }
+}
+
+LoadResult KH::get_LastLoadResult() const
+{
+    return lastLoad_;
 }
 
 bool KH::save_KHFile()
 {
     if (!isLoaded())
         return false;
+    std::string password = get_MasterPassword();
+    const ScrubOnExit scrub{password};
+    // A file of the earlier form gets a salt of its own, and so a new key, now.
+    if (!d_->image.salted)
+        return rekey_File(password);
     try {
         d_->image.version = version();
         renew_Test(d_->image);
         std::string bytes;
-        if (!detail::writeImage(d_->image, bytes) || !detail::saveFile(*d_->files, d_->image.fileName, bytes))
+        if (!detail::writeImage(d_->image, bytes))
+            return false;
+        detail::appendTrailer(bytes, d_->image.trailer, d_->master.derivedKey());
+        if (!detail::saveFile(*d_->files, d_->image.fileName, bytes))
             return false;
     } catch (...) {
         return false;
     }
-    std::string password = get_MasterPassword();
-    const ScrubOnExit scrub{password};
+    return reload_Renumbered(password);
+}
+
+bool KH::change_MasterPassword(const std::string& NewPassword)
+{
+    return isLoaded() && rekey_File(NewPassword);
+}
+
+bool KH::rekey_File(const std::string& password)
+{
+    // Everything is built beside the image, so that a failure leaves it, the master
+    // password and the file as they were.
+    crypto::CipherEngine engine;
+    try {
+        Image fresh;
+        fresh.salted = true;
+        fresh.trailer.salt = detail::freshSalt();
+        fresh.trailer.sections = d_->image.trailer.sections;
+        fresh.version = version();
+        fresh.fileName = d_->image.fileName;
+        engine.setKey(password, fresh.trailer.salt, fresh.trailer.params);
+        if (!key_FieldCipher())
+            return false;
+
+        std::string plain;
+        std::string sealed;
+        const ScrubOnExit scrubPlain{plain};
+        fresh.accounts.reserve(d_->image.accounts.size());
+        for (const auto& account : d_->image.accounts) {
+            StoredAccount& copy = fresh.accounts.emplace_back(account);
+            copy.fileTexts = {};
+            copy.fileCommonAt = 0;
+            copy.ownTexts.clear();
+            const KindInfo* kind = findKind(static_cast<Accounts>(account.Type));
+            bool fits = true;
+            detail::forEachText(account.texts(), [&](int i, std::string_view text) {
+                // A text that does not decipher stays as it was: it reads as empty
+                // either way, and nothing of the file is dropped.
+                if (detail::isEnciphered(i, kind) && detail::openField(*d_, d_->master, text, plain)) {
+                    detail::sealField(*d_, engine, plain, sealed);
+                    text = sealed;
+                }
+                fits = fits && text.size() <= detail::MaxTextLength;
+                detail::appendText(copy.ownTexts, i, text);
+            });
+            if (!fits)
+                return false;
+        }
+        detail::sealField(*d_, engine, VerifierText, fresh.test);
+        fresh.lastTest = nowDate();
+
+        std::string bytes;
+        if (!detail::writeImage(fresh, bytes))
+            return false;
+        detail::appendTrailer(bytes, fresh.trailer, engine.derivedKey());
+        if (!detail::saveFile(*d_->files, fresh.fileName, bytes))
+            return false;
+    } catch (...) {
+        return false;
+    }
+    // The reload finds the new key in the cache instead of deriving it again.
+    engine.keepKey();
+    return reload_Renumbered(password);
+}
+
+bool KH::reload_Renumbered(const std::string& password)
+{
+    // The reload numbers the accounts 1 to n in stored order; the caller's IDs follow.
+    std::vector<std::pair<int32_t, int32_t>> renumbered;
+    renumbered.reserve(d_->image.accounts.size());
+    for (const auto& account : d_->image.accounts)
+        renumbered.emplace_back(account.ID, static_cast<int32_t>(renumbered.size() + 1));
+    std::sort(renumbered.begin(), renumbered.end());
     const std::string fileName = d_->image.fileName;
-    return load_KHFile(fileName, password);
+    if (!load_KHFile(fileName, password))
+        return false;
+    d_->renumbered = std::move(renumbered);
+    return true;
+}
+
+int32_t KH::get_RenumberedID(int32_t OldID) const
+{
+    const auto& pairs = d_->renumbered;
+    const auto found = std::lower_bound(pairs.begin(), pairs.end(), std::make_pair(OldID, INT32_MIN));
+    return found != pairs.end() && found->first == OldID ? found->second : 0;
 }
 
 bool KH::create_KHFile(const std::string& FileName, const std::string& Password)
@@ -287,25 +446,38 @@ bool KH::create_KHFile(const std::string& FileName, const std::string& Password)
     // The new file starts empty, and the verifier is made under the new password
     // directly: when the write fails, the object keeps its file, its accounts and the
     // master password that deciphers them.
+    crypto::CipherEngine engine;
     try {
         Image image;
         image.version = version();
         image.fileName = FileName;
-        d_->keyed.setKey(Password);
-        detail::sealField(*d_, d_->keyed, VerifierText, image.test);
+        image.salted = true;
+        image.trailer.salt = detail::freshSalt();
+        engine.setKey(Password, image.trailer.salt, image.trailer.params);
+        detail::sealField(*d_, engine, VerifierText, image.test);
         image.lastTest = nowDate();
         std::string bytes;
-        if (!detail::writeImage(image, bytes) || !detail::saveFile(*d_->files, FileName, bytes))
+        if (!detail::writeImage(image, bytes))
+            return false;
+        detail::appendTrailer(bytes, image.trailer, engine.derivedKey());
+        if (!detail::saveFile(*d_->files, FileName, bytes))
             return false;
     } catch (...) {
         return false;
     }
+    engine.keepKey();
     return load_KHFile(FileName, Password);
 }
 
 void KH::close_KHFile()
 {
     d_->image = Image{};
+    d_->renumbered.clear();
+    d_->master.forgetKey();
+    d_->keyed.dropKey();
+    detail::scrub(d_->keptMasterPassword);
+    d_->keptMasterPassword.clear();
+    detail::wipeScratch(*d_);
 }
 
 void KH::deleteKHFile(const std::string& KHFileName)

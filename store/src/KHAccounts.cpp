@@ -97,11 +97,14 @@ bool KH::get_AccountExist(const std::string& AccountName, const std::string& Sec
 
 bool KH::set_Account(Account& NewAccount)
 {
+    // With no file open there is nothing to store into: the account would vanish at
+    // the next open.
+    if (!isLoaded())
+        return false;
     if (trimSpaces(NewAccount.Common.Credentials.AccountName).empty())
         return false;
-    // The file holds the kind in 16 bits.
-    const auto type = static_cast<int32_t>(NewAccount.Type);
-    if (type < std::numeric_limits<int16_t>::min() || type > std::numeric_limits<int16_t>::max())
+    // An account of no kind could never be listed or deleted.
+    if (findKind(NewAccount.Type) == nullptr)
         return false;
     // Enciphered first, so that a text too long for the file refuses the account
     // before anything changes.
@@ -214,7 +217,7 @@ void KH::append_Account(std::vector<Account>& list, Account&& account, detail::L
         list.push_back(std::move(account));
 }
 
-void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
+void KH::search_Accounts(std::string_view key, const std::function<void(size_t)>& found)
 {
     auto& batch = d_->textBatch;
     try {
@@ -223,9 +226,6 @@ void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
         if (!key_FieldCipher())
             return;  // nothing can be deciphered, so nothing contains the key
         const std::string_view empty = detail::sealedEmpty(*d_, d_->master);
-        detail::Listed listed;
-        const double now = nowDate();
-        Account copy;
         const auto& accounts = d_->image.accounts;
         // The searched texts (the enciphered ones: the common texts and those of the
         // account's own kind) of many accounts are deciphered together; an empty text
@@ -262,15 +262,16 @@ void KH::search_Accounts(std::vector<Account>& list, std::string_view key)
                 if (batch.plain[j].find(lowerKey) == std::string::npos)
                     continue;
                 lastFound = owner;
-                decrypt_Account(accounts[owner], now, copy);
-                append_Account(list, Account(copy), listed);
+                found(owner);
             }
             for (size_t j = 0; j < count; ++j)
                 detail::scrub(batch.plain[j]);
         }
-        detail::scrub(copy);
     } catch (...) {
-        list.clear();
+        for (auto& plain : batch.plain)
+            detail::scrub(plain);
+        detail::scrub(d_->lowerField);
+        throw;
     }
     // No deciphered text stays in a buffer of the store.
     for (auto& plain : batch.plain)
@@ -284,8 +285,38 @@ int32_t KH::find_Accounts(const std::string& KeyToSearch, std::vector<Account>& 
     if (key.empty())
         return get_NumberOfAccounts(Accounts);
     Accounts.clear();
-    search_Accounts(Accounts, key);
+    try {
+        detail::Listed listed;
+        const double now = nowDate();
+        Account copy;
+        search_Accounts(key, [&](size_t owner) {
+            decrypt_Account(d_->image.accounts[owner], now, copy);
+            append_Account(Accounts, Account(copy), listed);
+        });
+        detail::scrub(copy);
+    } catch (...) {
+        Accounts.clear();
+    }
     return get_NumberOfAccounts(Accounts);
+}
+
+int32_t KH::find_AccountSummaries(const std::string& KeyToSearch, std::vector<AccountSummary>& Summaries)
+{
+    const std::string_view key = trimSpaces(KeyToSearch);
+    if (key.empty())
+        return static_cast<int32_t>(std::min<size_t>(Summaries.size(), std::numeric_limits<int32_t>::max()));
+    Summaries.clear();
+    try {
+        std::vector<const StoredAccount*> found;
+        search_Accounts(key, [&](size_t owner) { found.push_back(&d_->image.accounts[owner]); });
+        Summaries.resize(found.size());
+        constexpr size_t BatchAccounts = 256;
+        for (size_t first = 0; first < found.size(); first += BatchAccounts)
+            decrypt_Summaries(&found[first], &Summaries[first], std::min(BatchAccounts, found.size() - first));
+    } catch (...) {
+        Summaries.clear();
+    }
+    return static_cast<int32_t>(std::min<size_t>(Summaries.size(), std::numeric_limits<int32_t>::max()));
 }
 
 }  // namespace QX_KH

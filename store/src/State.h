@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace QX_KH::detail {
 
@@ -28,6 +30,9 @@ struct State {
     crypto::TextCodec codec;
 
     std::string keptMasterPassword;  // enciphered under the internal key
+
+    // (old ID, new ID) of the last save, sorted by the old ID; empty after any other load.
+    std::vector<std::pair<int32_t, int32_t>> renumbered;
 
     Botan::secure_vector<uint8_t> plainBuffer;
     Botan::secure_vector<uint8_t> cipherBuffer;
@@ -56,6 +61,9 @@ struct Listed {
 // Wipes deciphered texts before their memory goes back to the allocator.
 void scrub(std::string& text);
 void scrub(Account& account);
+
+// Wipes and frees every scratch buffer of the field cipher and the store.
+void wipeScratch(State& state);
 
 // Removes every occurrence of the marker in one pass from the left.
 void removeMarkers(std::string& text);

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 using namespace khtest;
 using QX_KH::Account;
 using QX_KH::Accounts;
@@ -28,6 +31,17 @@ protected:
         for (const auto& account : list)
             result.push_back(account.Common.Credentials.AccountName);
         return result;
+    }
+
+    // A record of no kind, as a file written elsewhere may hold one: set_Account refuses
+    // such accounts, so it goes into the image directly.
+    void addStoredOfNoKind(int32_t kind, const Account& account)
+    {
+        QX_KH::detail::StoredAccount stored;
+        ASSERT_TRUE(KHTestAccess::encrypt_Account(kh, account, stored));
+        stored.Type = kind;
+        stored.ID = kh.get_AccountNewID();
+        KHTestAccess::image(kh).accounts.push_back(std::move(stored));
     }
 
     std::vector<std::string> allNames()
@@ -97,9 +111,10 @@ TEST_F(AccountOps, SetRefusesWhatCannotBeStored)
     cases.push_back({"empty account name", sampleAccount(Accounts::WebSite, "", "pw")});
     cases.push_back({"notes too long for the file", sampleAccount(Accounts::WebSite, "bob", "pw")});
     cases.back().account.Common.Notes = std::string(50000, 'n');
-    cases.push_back({"an unenciphered text too long", sampleAccount(Accounts::WebSite, "bob", "pw")});
-    cases.back().account.Bank.BankName = std::string(65536, 'b');
-    cases.push_back({"a kind beyond 16 bits", sampleAccount(static_cast<Accounts>(70000), "bob", "pw")});
+    cases.push_back({"an own kind text too long", sampleAccount(Accounts::WebSite, "bob", "pw")});
+    cases.back().account.WebSite.WebSiteUrl = std::string(65536, 'u');
+    for (const int kind : {70000, 99, 13, -1})
+        cases.push_back({"a kind outside 0 to 12", sampleAccount(static_cast<Accounts>(kind), "bob", "pw")});
     cases.push_back({"replacing with a too long text", kh.get_Account_ByID(1, Accounts::WebSite)});
     cases.back().account.Common.Credentials.KeyNotes = std::string(60000, 'k');
 
@@ -167,7 +182,7 @@ TEST_F(AccountOps, ListingWalksTheKindsAlphabetically)
     for (int kind = 0; kind <= 12; ++kind)
         add(static_cast<Accounts>(kind), "kind " + std::to_string(kind));
     add(Accounts::Pin, "second pin");
-    add(static_cast<Accounts>(50), "no kind");
+    addStoredOfNoKind(50, sampleAccount(Accounts::WebSite, "no kind", "pw"));
 
     std::vector<Account> list(3);
     EXPECT_EQ(kh.get_Accounts(list), 14);
@@ -188,7 +203,7 @@ TEST_F(AccountOps, SummariesListTheSameAccountsAsFullCopies)
     for (int kind = 0; kind <= 12; ++kind)
         add(static_cast<Accounts>(kind), "kind " + std::to_string(kind));
     add(Accounts::Pin, "second pin");
-    add(static_cast<Accounts>(50), "no kind");
+    addStoredOfNoKind(50, sampleAccount(Accounts::WebSite, "no kind", "pw"));
     for (const Accounts limit : {Accounts::nd, Accounts::Pin, Accounts::WebSite, static_cast<Accounts>(50)}) {
         SCOPED_TRACE(static_cast<int>(limit));
         std::vector<Account> full;
@@ -216,9 +231,9 @@ TEST_F(AccountOps, SearchIgnoresCaseAndListsEachAccountOnce)
     card.Bank.BankName = "Foreign Bank";  // not the account's own kind record
     card.Common.Notes = "Grüße aus der École, ΣΟΦΙΑ";
     ASSERT_TRUE(kh.set_Account(card));
-    Account odd = sampleAccount(static_cast<Accounts>(99), "carol", "pw");
+    Account odd = sampleAccount(Accounts::WebSite, "carol", "pw");
     odd.WebSite.WebSiteName = "hidden site";
-    ASSERT_TRUE(kh.set_Account(odd));
+    addStoredOfNoKind(99, odd);
 
     const struct {
         const char* key;
@@ -240,6 +255,12 @@ TEST_F(AccountOps, SearchIgnoresCaseAndListsEachAccountOnce)
         std::vector<Account> list(2);
         EXPECT_EQ(kh.find_Accounts(c.key, list), static_cast<int32_t>(c.found.size())) << c.key;
         EXPECT_EQ(names(list), c.found) << c.key;
+        std::vector<QX_KH::AccountSummary> summaries(3);
+        EXPECT_EQ(kh.find_AccountSummaries(c.key, summaries), static_cast<int32_t>(c.found.size())) << c.key;
+        std::vector<std::string> summaryNames;
+        for (const auto& summary : summaries)
+            summaryNames.push_back(summary.AccountName);
+        EXPECT_EQ(summaryNames, c.found) << c.key << ": the summaries search matches as the full one";
     }
 
     std::vector<Account> kept(2);
@@ -289,6 +310,10 @@ TEST_F(AccountOps, SearchGoesThroughManyAccountsReadFromTheFile)
         EXPECT_EQ(list.front().Common.Credentials.AccountName, c.first) << c.key;
         EXPECT_EQ(list.back().Common.Credentials.AccountName, c.last) << c.key;
         EXPECT_EQ(list.back().Common.Credentials.SecretCode, "secret") << "a match is a whole copy";
+        std::vector<QX_KH::AccountSummary> summaries;
+        ASSERT_EQ(kh.find_AccountSummaries(c.key, summaries), static_cast<int32_t>(c.count)) << c.key;
+        EXPECT_EQ(summaries.back().ID, list.back().Common.ID) << c.key;
+        EXPECT_EQ(summaries.back().Description, list.back().Common.Description) << c.key;
     }
 }
 
@@ -327,6 +352,40 @@ TEST_F(AccountOps, AccountsSurviveASave)
     EXPECT_EQ(back.Common.Modified, 3.5);
 }
 
+// A save renumbers the accounts 1 to n in stored order; the report lets a caller's IDs
+// follow: deleted and unknown IDs give 0, and so does every ID once another load came.
+TEST_F(AccountOps, SaveReportsHowItRenumbered)
+{
+    for (const char* name : {"A", "B", "C", "D", "E"})
+        add(Accounts::WebSite, name);
+    kh.delete_Account(2, Accounts::WebSite);
+    kh.delete_Account(4, Accounts::WebSite);
+    const int32_t f = add(Accounts::Bank, "F");
+    ASSERT_EQ(f, 6);
+    EXPECT_EQ(kh.get_RenumberedID(1), 0) << "no save yet";
+    ASSERT_TRUE(kh.save_KHFile());
+
+    const struct {
+        int32_t before;
+        int32_t after;
+        const char* name;
+    } cases[] = {{1, 1, "A"}, {2, 0, ""}, {3, 2, "C"}, {4, 0, ""}, {5, 3, "E"}, {6, 4, "F"}, {7, 0, ""}, {0, 0, ""}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(kh.get_RenumberedID(c.before), c.after) << c.before;
+        if (c.after != 0) {
+            EXPECT_EQ(kh.get_Account_ByID(c.after, Accounts::nd).Common.Credentials.AccountName, c.name);
+        }
+    }
+
+    ASSERT_TRUE(kh.save_KHFile());
+    EXPECT_EQ(kh.get_RenumberedID(3), 3) << "a second save keeps the numbers";
+    ASSERT_TRUE(kh.load_KHFile(dir.file("vault.kh"), Password));
+    EXPECT_EQ(kh.get_RenumberedID(3), 0) << "a plain load reports nothing";
+    ASSERT_TRUE(kh.save_KHFile());
+    kh.close_KHFile();
+    EXPECT_EQ(kh.get_RenumberedID(1), 0);
+}
+
 TEST(AccountOpsUnloaded, NeutralResultsWithoutAFile)
 {
     KH kh;
@@ -336,6 +395,10 @@ TEST(AccountOpsUnloaded, NeutralResultsWithoutAFile)
     EXPECT_EQ(kh.get_AccountSummaries(summaries), 0);
     EXPECT_TRUE(summaries.empty());
     EXPECT_EQ(kh.find_Accounts("x", list), 0);
+    EXPECT_EQ(kh.find_AccountSummaries("x", summaries), 0);
+    Account account = sampleAccount(Accounts::WebSite, "nowhere", "pw");
+    EXPECT_FALSE(kh.set_Account(account)) << "nothing is stored into no file";
+    EXPECT_EQ(kh.get_PasswordsCount(), 0);
     EXPECT_EQ(kh.get_Account_ByID(1, Accounts::WebSite).Common.ID, 0);
     EXPECT_EQ(kh.get_AccountNewID(), 1);
     EXPECT_EQ(kh.get_AccountArrayID(1), 0);
@@ -346,4 +409,56 @@ TEST(AccountOpsUnloaded, NeutralResultsWithoutAFile)
     EXPECT_EQ(kh.get_PasswordsCount(), 0);
     EXPECT_EQ(kh.get_URL_ByID(1, Accounts::WebSite), "");
     kh.delete_Account(1, Accounts::WebSite);
+}
+
+// The one rule, shared by the editors, the main window and kh-cli, for whether a stored
+// date is a date or the "no date" of an empty expiration.
+TEST(Dates, ZeroAndAnyTimeOfTheFirstOfJanuary1900AreNoDate)
+{
+    const struct {
+        double value;
+        bool isDate;
+    } cases[] = {
+        {0.0, false},
+        {2.0, false},
+        {2.75, false},
+        {std::nextafter(3.0, 0.0), false},
+        {std::numeric_limits<double>::quiet_NaN(), false},
+        {std::numeric_limits<double>::infinity(), false},
+        {0.5, true},
+        {1.0, true},
+        {std::nextafter(2.0, 0.0), true},
+        {3.0, true},
+        {-1.5, true},
+        {45356.25, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(QX_KH::is_ValidDate(c.value), c.isDate) << c.value;
+}
+
+TEST_F(AccountOps, OnlyTheOwnKindTextsAreStored)
+{
+    // Every kind text of every kind filled; each kind keeps its own and drops the rest,
+    // in the copy handed back and in the image (where they would lie unenciphered).
+    for (int kind = 0; kind <= 12; ++kind) {
+        SCOPED_TRACE(kind);
+        Account account = sampleAccount(static_cast<Accounts>(kind), "kind " + std::to_string(kind), "pw");
+        const auto texts = QX_KH::accountTexts(account);
+        for (int i = 0; i < QX_KH::KindTextCount; ++i)
+            *texts[static_cast<size_t>(i)] = "text " + std::to_string(i);
+        ASSERT_TRUE(kh.set_Account(account));
+
+        const auto* info = QX_KH::findKind(static_cast<Accounts>(kind));
+        const auto& stored = KHTestAccess::image(kh).accounts.back();
+        const Account back = kh.get_Account_ByID(account.Common.ID, account.Type);
+        const auto backTexts = QX_KH::accountTexts(back);
+        for (int i = 0; i < QX_KH::KindTextCount; ++i) {
+            const bool own = i >= info->FirstText && i < info->FirstText + info->TextCount;
+            EXPECT_EQ(*backTexts[static_cast<size_t>(i)], own ? "text " + std::to_string(i) : "") << i;
+            if (!own) {
+                EXPECT_EQ(stored.text(i), "") << i;
+            }
+        }
+        EXPECT_EQ(back.Common.Credentials.AccountName, account.Common.Credentials.AccountName);
+    }
 }

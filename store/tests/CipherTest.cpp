@@ -95,13 +95,18 @@ TEST_F(Cipher, AnAccountEnciphersItsCommonAndOwnKindTexts)
             if (i >= QX_KH::KindTextCount || own)
                 EXPECT_EQ(open(text), *plain[static_cast<size_t>(i)]) << QX_KH::AccountTextNames[static_cast<size_t>(i)];
             else
-                EXPECT_EQ(text, *plain[static_cast<size_t>(i)]) << QX_KH::AccountTextNames[static_cast<size_t>(i)];
+                EXPECT_EQ(text, "") << "the other kinds' texts are dropped: "
+                                    << QX_KH::AccountTextNames[static_cast<size_t>(i)];
         });
 
         const auto back = KHTestAccess::decrypt_Account(kh, stored);
         EXPECT_EQ(QX_KH::accountTexts(back).size(), plain.size());
-        for (size_t i = 0; i < plain.size(); ++i)
-            EXPECT_EQ(*QX_KH::accountTexts(back)[i], *plain[i]) << QX_KH::AccountTextNames[i];
+        for (size_t i = 0; i < plain.size(); ++i) {
+            const int text = static_cast<int>(i);
+            const bool kept = text >= QX_KH::KindTextCount ||
+                              (info && text >= info->FirstText && text < info->FirstText + info->TextCount);
+            EXPECT_EQ(*QX_KH::accountTexts(back)[i], kept ? *plain[i] : "") << QX_KH::AccountTextNames[i];
+        }
         EXPECT_GE(back.Common.AccountDate, stored.AccountDate) << "a copy carries the time of its read";
         EXPECT_TRUE(back.Common.ThisIsMyAccount);
     }

@@ -89,7 +89,8 @@ TEST(FileFormat, CreatedFileWithoutAccounts)
     EXPECT_EQ(bytes.substr(at + 2, 7), "4.0.118");
     at += 9;
     EXPECT_EQ(getU16(bytes, at), path.size());
-    EXPECT_EQ(bytes.substr(at + 2), path) << "the path is the last item, nothing follows it";
+    EXPECT_EQ(bytes.substr(at + 2, path.size()), path) << "the path is the layout's last item";
+    EXPECT_TRUE(bytes.substr(at + 2 + path.size()).starts_with("KHSEAL\r\n")) << "the trailer follows it";
 }
 
 TEST(FileFormat, RecordLayoutToTheByte)
@@ -165,9 +166,13 @@ TEST(FileFormat, LoadsAFileBuiltByteByByte)
     KH cipher;
     HandBuiltFile file(cipher);
     const std::string path = dir.file("built.kh");
-    writeBytes(path, file.bytes + "whatever follows is never read");
-
+    // A file of the earlier form ends at its eighth item; bytes after it that are no
+    // trailer are a cut trailer or someone else's.
+    writeBytes(path, file.bytes + "whatever follows");
     KH kh;
+    EXPECT_FALSE(kh.load_KHFile(path, Password));
+    EXPECT_EQ(kh.get_LastLoadResult(), QX_KH::LoadResult::Damaged);
+    writeBytes(path, file.bytes);
     ASSERT_TRUE(kh.load_KHFile(path, Password));
     EXPECT_EQ(kh.get_FullFileName(), path) << "the stored path is replaced by the one opened";
     auto& image = KHTestAccess::image(kh);
@@ -284,33 +289,25 @@ TEST(FileFormat, SavedFileReadsBackUnchanged)
     writeBytes(dir.file("built.kh"), file.bytes);
     KH kh;
     ASSERT_TRUE(kh.load_KHFile(dir.file("built.kh"), Password));
+    // The first save gives the file of the earlier form its own salt and new texts.
+    ASSERT_TRUE(kh.save_KHFile());
+    const std::string first = readBytes(dir.file("built.kh"));
     ASSERT_TRUE(kh.save_KHFile());
     const std::string saved = readBytes(dir.file("built.kh"));
 
-    // The records keep every byte except the renumbered identifiers; the tail carries
-    // the new verifier, the time of the save and this version.
-    const size_t recordsEnd = file.bytes.find(file.verifier) - 2;
-    std::string expected = file.bytes.substr(0, recordsEnd);
-    detail::Image original;
-    ASSERT_TRUE(detail::readImage(file.bytes, original));
-    auto idOffset = [](const detail::StoredAccount& account) {
-        size_t offset = 2;
-        detail::forEachText(account.texts(), [&](int i, std::string_view text) {
-            if (i < QX_KH::KindTextCount)
-                offset += 2 + text.size();
-        });
-        return offset;
-    };
-    const size_t firstId = RecordStart + idOffset(original.accounts[0]);
-    ASSERT_EQ(getI32(expected, firstId), 17);
-    expected.replace(firstId, 4, std::string("\x01\0\0\0", 4));
-    const size_t firstRecordSize = 160 - 2 * QX_KH::AccountTextCount - 12 + original.accounts[0].texts().size();
-    const size_t secondId = RecordStart + firstRecordSize + idOffset(original.accounts[1]);
-    ASSERT_EQ(getI32(expected, secondId), 3);
-    expected.replace(secondId, 4, std::string("\x02\0\0\0", 4));
-    EXPECT_EQ(saved.substr(0, recordsEnd), expected);
-    std::string tail;
-    putText(tail, "4.0.118");
-    putText(tail, dir.file("built.kh"));
-    EXPECT_TRUE(saved.ends_with(tail));
+    // From then on the records keep every byte; the tail carries the new verifier, the
+    // time of the save, this version and the path, and the trailer keeps its salt.
+    detail::Image before;
+    detail::Image after;
+    ASSERT_TRUE(detail::readImage(first, before));
+    ASSERT_TRUE(detail::readImage(saved, after));
+    const size_t recordsEnd = first.find(before.test) - 2;
+    EXPECT_EQ(saved.substr(0, recordsEnd), first.substr(0, recordsEnd));
+    ASSERT_EQ(after.accounts.size(), 2u);
+    EXPECT_EQ(after.accounts[0].ID, 1) << "identifiers are renumbered";
+    EXPECT_EQ(after.accounts[1].ID, 2);
+    EXPECT_EQ(after.version, "4.0.118");
+    EXPECT_EQ(after.fileName, dir.file("built.kh"));
+    EXPECT_TRUE(after.salted);
+    EXPECT_EQ(after.trailer.salt, before.trailer.salt) << "a save draws no fresh salt";
 }

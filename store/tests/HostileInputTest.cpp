@@ -159,13 +159,13 @@ TEST(HostileInput, TextsAtTheLimitOfTheirCount)
 
     struct Case {
         const char* name;
-        size_t otherKindText;  // Bank.BankName of a web site, stored as it is
+        size_t otherKindText;  // Bank.BankName of a web site, dropped
         size_t notes;          // enciphered
         bool fits;
     };
     const Case cases[] = {
-        {"a plain text of 65,535 bytes", 65535, 0, true},
-        {"a plain text of 65,536 bytes", 65536, 0, false},
+        {"another kind's text of 65,535 bytes", 65535, 0, true},
+        {"another kind's text of 65,536 bytes", 65536, 0, true},
         {"an enciphered text of 65,535 bytes", 0, longestSecret, true},
         {"an enciphered text of 65,536 bytes or more", 0, longestSecret + 1, false},
     };
@@ -183,7 +183,7 @@ TEST(HostileInput, TextsAtTheLimitOfTheirCount)
         KH reader;
         ASSERT_TRUE(reader.load_KHFile(path, Password));
         const QX_KH::Account back = reader.get_Account_ByID(static_cast<int32_t>(before + 1), account.Type);
-        EXPECT_EQ(back.Bank.BankName.size(), c.otherKindText);
+        EXPECT_EQ(back.Bank.BankName.size(), 0u) << "not the account's own kind";
         EXPECT_EQ(back.Common.Notes.size(), c.notes);
         ASSERT_TRUE(kh.load_KHFile(path, Password));
     }
@@ -200,7 +200,7 @@ TEST(HostileInput, BytesThatAreNoUtf8)
     QX_KH::Account account = sampleAccount(QX_KH::Accounts::Pin, "pin", "1234");
     const std::string invalid = "\xff\xfe\xc3(\xed\xa0\x80\xf8\x88\x80\x80\x80";
     account.Common.Notes = invalid;
-    account.WebSite.WebSiteName = invalid;  // another kind's text, stored plain
+    account.Pin.What = invalid;  // the kind's own text
     ASSERT_TRUE(kh.set_Account(account));
     ASSERT_TRUE(kh.save_KHFile());
 
@@ -208,7 +208,7 @@ TEST(HostileInput, BytesThatAreNoUtf8)
     ASSERT_TRUE(reader.load_KHFile(path, Password));
     QX_KH::Account back = reader.get_Account_ByID(1, QX_KH::Accounts::Pin);
     EXPECT_EQ(back.Common.Notes, invalid);
-    EXPECT_EQ(back.WebSite.WebSiteName, invalid);
+    EXPECT_EQ(back.Pin.What, invalid);
 
     // Damage the stored account name with bytes that are no Base64 and no UTF-8.
     auto& stored = KHTestAccess::image(reader).accounts.at(0);

@@ -1,6 +1,9 @@
 // Create, load, save and close, with renumbering, path replacement and failed saves.
 #include "TestSupport.h"
 
+#include "FileFormat.h"
+#include "crypto/CipherEngine.h"
+
 #include "FileOps.h"
 
 #include <gtest/gtest.h>
@@ -90,13 +93,11 @@ TEST(Lifecycle, SaveRenumbersRenewsAndReloads)
     EXPECT_TRUE(kh.isLoaded());
     EXPECT_EQ(ids(kh), (std::vector<int32_t>{1, 2, 3}));
 
-    const std::string bytes = readBytes(path);
-    std::string tail;
-    putText(tail, "4.0.118");
-    putText(tail, path);
-    ASSERT_TRUE(bytes.ends_with(tail));
-    const double lastTest = getDouble(bytes, bytes.size() - tail.size() - 8);
-    EXPECT_GE(lastTest, before) << "the file's verifier is renewed at the save";
+    QX_KH::detail::Image saved;
+    ASSERT_TRUE(QX_KH::detail::readImage(readBytes(path), saved));
+    EXPECT_EQ(saved.version, "4.0.118");
+    EXPECT_EQ(saved.fileName, path);
+    EXPECT_GE(saved.lastTest, before) << "the file's verifier is renewed at the save";
 
     // Moved elsewhere, the file answers to its new path; the stored one is ignored.
     const std::string moved = dir.file(" moved.kh ");
@@ -111,18 +112,41 @@ TEST(Lifecycle, SaveRenumbersRenewsAndReloads)
     EXPECT_EQ(bob.Common.Credentials.SecretCode, "pw-bob");
 }
 
-TEST(Lifecycle, CloseKeepsTheMasterPasswordAndTouchesNoFile)
+TEST(Lifecycle, CloseForgetsTheKeysAndTouchesNoFile)
 {
+    using QX_KH::crypto::CipherEngine;
     TempDir dir;
     const std::string path = dir.file("vault.kh");
+    const size_t cached = CipherEngine::cachedKeys();
     KH kh;
     ASSERT_TRUE(kh.create_KHFile(path, Password));
+    EXPECT_EQ(CipherEngine::cachedKeys(), cached + 1);
+    // While the file stays open, a save derives no key.
+    const auto derivations = CipherEngine::slowDerivations();
+    ASSERT_TRUE(kh.save_KHFile());
+    EXPECT_EQ(CipherEngine::slowDerivations(), derivations);
+
     const std::string bytes = readBytes(path);
     kh.close_KHFile();
     EXPECT_FALSE(kh.isLoaded());
     EXPECT_EQ(kh.get_FileName(), "");
-    EXPECT_EQ(KHTestAccess::get_MasterPassword(kh), Password);
+    EXPECT_EQ(KHTestAccess::get_MasterPassword(kh), "");
+    EXPECT_EQ(CipherEngine::cachedKeys(), cached) << "the file's key left the cache";
     EXPECT_EQ(readBytes(path), bytes);
+
+    // A wrong password's key is never cached; the right one's is, until the close.
+    EXPECT_FALSE(kh.load_KHFile(path, WrongPassword));
+    EXPECT_EQ(kh.get_LastLoadResult(), QX_KH::LoadResult::WrongPassword);
+    EXPECT_EQ(CipherEngine::cachedKeys(), cached);
+    ASSERT_TRUE(kh.load_KHFile(path, Password));
+    EXPECT_EQ(CipherEngine::cachedKeys(), cached + 1);
+    kh.close_KHFile();
+    EXPECT_EQ(CipherEngine::cachedKeys(), cached);
+    {
+        KH other;
+        ASSERT_TRUE(other.load_KHFile(path, Password));
+    }
+    EXPECT_EQ(CipherEngine::cachedKeys(), cached) << "nor does it outlive its object";
 }
 
 TEST(Lifecycle, CreateWhileAccountsAreHeldStartsEmpty)

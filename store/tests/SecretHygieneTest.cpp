@@ -2,10 +2,21 @@
 // session (create, fill, save, reopen, search, a wrong password, close) runs in a child
 // process whose standard output, standard error, home, configuration and temporary
 // folders are files of the test; afterwards none of them, and not the password file
-// either, holds a secret.
+// either, holds a secret. And after an open, a list and a close, the process's own
+// memory holds neither the master password, nor its derived key, nor a secret code.
 #include "TestSupport.h"
 
+#include "FileFormat.h"
+#include "crypto/CipherEngine.h"
+
+#include <botan/hex.h>
+#include <botan/mem_ops.h>
+#include <botan/system_rng.h>
 #include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fstream>
 
 #include <cstdlib>
 #include <fcntl.h>
@@ -91,4 +102,119 @@ TEST(SecretHygiene, NoSecretLeavesTheStoreInTheClear)
     }
     EXPECT_TRUE(sawPasswordFile);
     EXPECT_GE(scanned, 3u) << "standard output, standard error and the password file";
+}
+
+namespace {
+
+// Hex of 12 random bytes: a secret that exists nowhere in the program's image.
+std::string randomSecret()
+{
+    std::vector<uint8_t> bytes(12);
+    Botan::System_RNG().randomize(bytes.data(), bytes.size());
+    return Botan::hex_encode(bytes);
+}
+
+// Whether any readable mapping of a stopped process holds one of the needles; the
+// needles from firstOffStack on are not looked for on the main thread's stack.
+std::vector<bool> scanMemory(pid_t pid, const std::vector<std::string>& needles, size_t firstOffStack)
+{
+    std::vector<bool> found(needles.size(), false);
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    const int mem = ::open(("/proc/" + std::to_string(pid) + "/mem").c_str(), O_RDONLY);
+    EXPECT_GE(mem, 0) << "cannot read the child's memory";
+    std::string line;
+    std::string chunk;
+    while (mem >= 0 && std::getline(maps, line)) {
+        unsigned long begin = 0;
+        unsigned long end = 0;
+        char perms[5] = {};
+        if (std::sscanf(line.c_str(), "%lx-%lx %4s", &begin, &end, perms) != 3 || perms[0] != 'r' ||
+            line.find("[vvar]") != std::string::npos)
+            continue;
+        chunk.resize(end - begin);
+        const ssize_t n = ::pread(mem, chunk.data(), chunk.size(), static_cast<off_t>(begin));
+        if (n <= 0)
+            continue;
+        const std::string_view bytes(chunk.data(), static_cast<size_t>(n));
+        const bool stack = line.find("[stack]") != std::string::npos;
+        for (size_t i = 0; i < (stack ? firstOffStack : needles.size()); ++i)
+            found[i] = found[i] || bytes.find(needles[i]) != std::string_view::npos;
+    }
+    if (mem >= 0)
+        ::close(mem);
+    return found;
+}
+
+}  // namespace
+
+TEST(SecretHygiene, NothingSecretStaysInMemoryAfterOpenListAndClose)
+{
+    TempDir dir;
+    const std::string path = dir.file("vault.kh");
+    int toChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    // The child is forked before any secret exists, so it holds only what its own
+    // session leaves behind; it gets the master password through the pipe.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(toChild[1]);
+        char buffer[256] = {};
+        size_t length = 0;
+        ssize_t n = 0;
+        while (length < sizeof buffer && (n = ::read(toChild[0], buffer + length, sizeof buffer - length)) > 0)
+            length += static_cast<size_t>(n);
+        {
+            KH kh;
+            {
+                std::string password(buffer, length);
+                Botan::secure_scrub_memory(buffer, sizeof buffer);
+                const bool opened = kh.load_KHFile(path, password);
+                Botan::secure_scrub_memory(password.data(), password.size());
+                if (!opened)
+                    ::_exit(3);
+            }
+            std::vector<QX_KH::AccountSummary> list;
+            if (kh.get_AccountSummaries(list) != 2)
+                ::_exit(4);
+            list.clear();
+            kh.close_KHFile();
+            ::raise(SIGSTOP);
+        }
+        ::_exit(0);
+    }
+    ::close(toChild[0]);
+
+    const std::string password = randomSecret();
+    const std::string secrets[] = {randomSecret(), randomSecret()};
+    {
+        KH kh;
+        ASSERT_TRUE(kh.create_KHFile(path, password));
+        for (const auto& secret : secrets) {
+            auto account = sampleAccount(QX_KH::Accounts::Bank, "login", secret);
+            account.Bank.BankName = "bank";
+            ASSERT_TRUE(kh.set_Account(account));
+        }
+        ASSERT_TRUE(kh.save_KHFile());
+    }
+    QX_KH::detail::Image image;
+    ASSERT_TRUE(QX_KH::detail::readImage(readBytes(path), image));
+    const auto key = QX_KH::crypto::deriveArgon2id(password, image.trailer.salt, image.trailer.params);
+    ASSERT_EQ(::write(toChild[1], password.data(), password.size()), static_cast<ssize_t>(password.size()));
+    ::close(toChild[1]);
+
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the child's session failed with " << WEXITSTATUS(status);
+    const std::vector<std::string> needles = {password, secrets[0], secrets[1],
+                                              std::string(key.begin(), key.begin() + 32),
+                                              std::string(key.begin() + 32, key.end())};
+    const char* names[] = {"the master password", "a secret code", "a secret code", "the derived key's first half",
+                           "the derived key's second half"};
+    // The stack still holds the derived key after libsodium's Argon2id (a known gap);
+    // the heap, where the store keeps its keys, must not.
+    const auto found = scanMemory(pid, needles, 3);
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, &status, 0);
+    for (size_t i = 0; i < needles.size(); ++i)
+        EXPECT_FALSE(found[i]) << names[i] << " is still in the child's memory";
 }

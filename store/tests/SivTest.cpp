@@ -192,11 +192,18 @@ TEST(CipherEngine, IsDeterministicAndRefusesAnotherKey)
     EXPECT_THROW(engine.Encrypt(57, "correct horse", "", "x"), std::exception);
     EXPECT_THROW(engine.Encrypt(56, "correct horse", "extra", "x"), std::exception);
 
-    // The slow derivation runs once per key text, not once per object or field.
+    // A kept key serves every object without a second slow derivation, until it is
+    // forgotten.
+    engine.setKey("correct horse");
+    engine.keepKey();
     const auto before = CipherEngine::slowDerivations();
     CipherEngine other;
     EXPECT_EQ(other.Decrypt(56, "correct horse", "", a), "text KH_MP//");
     EXPECT_EQ(CipherEngine::slowDerivations(), before);
+    engine.forgetKey();
+    CipherEngine third;
+    EXPECT_EQ(third.Decrypt(56, "correct horse", "", a), "text KH_MP//");
+    EXPECT_EQ(CipherEngine::slowDerivations(), before + 1);
 }
 
 TEST(CipherEngine, HkdfAndArgon2KeysDiffer)

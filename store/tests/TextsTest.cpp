@@ -7,6 +7,7 @@ using namespace khtest;
 using QX_KH::Account;
 using QX_KH::Accounts;
 using QX_KH::KH;
+using QX_KH::KHTestAccess;
 
 namespace {
 
@@ -55,7 +56,12 @@ TEST_F(Texts, CountsPerKind)
     add(sampleAccount(Accounts::Pin, "a", "1"));
     add(sampleAccount(Accounts::Pin, "b", "2"));
     add(sampleAccount(Accounts::Forum, "c", "3"));
-    add(sampleAccount(static_cast<Accounts>(99), "d", "4"));
+    // A record of no kind, as a file written elsewhere may hold one.
+    QX_KH::detail::StoredAccount stored;
+    ASSERT_TRUE(KHTestAccess::encrypt_Account(kh, sampleAccount(Accounts::Pin, "d", "4"), stored));
+    stored.Type = 99;
+    stored.ID = 4;
+    KHTestAccess::image(kh).accounts.push_back(std::move(stored));
     EXPECT_EQ(kh.get_PasswordsCount(), 3) << "an account of no kind is not counted";
     EXPECT_EQ(kh.get_PasswordsCountSingle(Accounts::Pin), 2);
     EXPECT_EQ(kh.get_PasswordsCountSingle(Accounts::Forum), 1);

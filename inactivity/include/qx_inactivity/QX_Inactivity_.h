@@ -17,10 +17,12 @@ class QTimer;
 
 namespace QX_Inactivity {
 
-// A small control that a window hosts to learn how long the user has left the mouse
-// pointer alone. Once a second it reports the idle time, reports each time the idle time
-// reaches MaxTime seconds and reports pointer movement; what to do about it is the host's
-// business. Only pointer movement counts as activity.
+// A small control that a window hosts to learn how long the user has been idle. Once a
+// second it reports the idle time, reports each time the idle time reaches MaxTime seconds
+// and reports activity; what to do about it is the host's business. Activity is a pointer
+// movement anywhere, and any key press, mouse button or wheel turn in this application's
+// windows (seen through an application-wide event filter): a user who types without
+// touching the mouse is not idle.
 class QX_INACTIVITY_EXPORT QX_Inactivity_ : public QWidget {
     Q_OBJECT
     Q_PROPERTY(int MaxTime READ MaxTime WRITE setMaxTime)
@@ -67,12 +69,15 @@ signals:
     void settingChanged(const QString &name);
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     int m_maxTime = DefaultMaxTime;
     QDateTime m_lastActivity;
     QPoint m_lastPointer;
+    // Input seen since the last tick; the next tick reports it as activity.
+    bool m_inputSeen = false;
     QTimer *m_timer1;
     std::function<QDateTime()> m_clock;
     std::function<QPoint()> m_pointer;

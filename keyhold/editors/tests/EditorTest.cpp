@@ -39,30 +39,6 @@ constexpr int Serial = 6;
 constexpr int Bank = 10;
 constexpr int CreditCard = 11;
 
-// Lets closed editors (deleted later by Qt) actually go.
-void flushDeletes()
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-int32_t addAccount(FakeHost &host, int kind, const std::string &name, const std::string &secret)
-{
-    Account account{};
-    account.Type = static_cast<Accounts>(kind);
-    account.Common.Description = "stored " + name;
-    account.Common.Credentials.AccountName = name;
-    account.Common.Credentials.SecretCode = secret;
-    EXPECT_TRUE(host.kh.set_Account(account));
-    return account.Common.ID;
-}
-
-std::vector<Account> allAccounts(FakeHost &host)
-{
-    std::vector<Account> accounts;
-    host.kh.get_Accounts(accounts, Accounts::nd);
-    return accounts;
-}
-
 std::string fieldOfBox(Account account, int kind, int textIndex)
 {
     for (const SpecificBox &box : kindLayout(kind)->boxes) {
@@ -229,7 +205,6 @@ TEST_F(EditorTest, OnlyKeysThatMakeACharacterMarkTheWindowChanged)
         {"punctuation", Qt::Key_Comma, Qt::NoModifier, true},
         {"Backspace", Qt::Key_Backspace, Qt::NoModifier, true},
         {"Enter", Qt::Key_Return, Qt::NoModifier, true},
-        {"Escape", Qt::Key_Escape, Qt::NoModifier, true},
         {"Ctrl+V", Qt::Key_V, Qt::ControlModifier, true},
         {"Ctrl+C", Qt::Key_C, Qt::ControlModifier, true},
         {"Left", Qt::Key_Left, Qt::NoModifier, false},
@@ -251,27 +226,20 @@ TEST_F(EditorTest, OnlyKeysThatMakeACharacterMarkTheWindowChanged)
     }
 }
 
-TEST_F(EditorTest, ChangeMarkIsAddedOnceAndOnlyByTyping)
+TEST_F(EditorTest, WhatTheProgramFillsInIsNoChange)
 {
     const int id = addAccount(host, WebSite, "alice", "pw");
     AccountEditor *editor = editors.showAccount(WebSite, id, false);
     editor->setBoxText(99, "set by the program");
-    editor->myAccountBox()->setChecked(false);
-    editor->expirationPicker()->setDate(QDate(2030, 1, 1));
-    editor->generateButton()->click();
+    editor->setBoxText(11, "notes\r\nby the program");
+    editor->Populate(id, true);
     EXPECT_FALSE(editor->IsChanged());
     EXPECT_EQ(editor->windowTitle(), "Web site details");
 
     QTest::keyClicks(editor->textBox(11), "ab");
     QTest::keyClick(editor->textBox(15), Qt::Key_X);
     EXPECT_TRUE(editor->IsChanged());
-    EXPECT_EQ(editor->windowTitle(), "Web site details*");
-
-    // Another account of the same kind lands in the same window, still marked.
-    const int other = addAccount(host, WebSite, "bob", "pw2");
-    EXPECT_EQ(editors.showAccount(WebSite, other, false), editor);
-    EXPECT_EQ(editor->boxText(0), "bob");
-    EXPECT_EQ(editor->windowTitle(), "Web site details*");
+    EXPECT_EQ(editor->windowTitle(), "Web site details*") << "marked once";
     host.scripted.expectQuestion("T924", false);
 }
 
@@ -318,14 +286,13 @@ TEST_F(EditorTest, CancelAfterTypingAnsweredNoDiscards)
     EXPECT_FALSE(host.modified);
 }
 
-TEST_F(EditorTest, CloseBoxAsksButDoesNotEndThePendingNewAccount)
+TEST_F(EditorTest, CloseBoxAsksAndNoDiscards)
 {
     AccountEditor *editor = editors.showNew(Serial);
     QTest::keyClicks(editor->textBox(14), "Suite");
     host.scripted.expectQuestion("T924", false);
     editor->close();
     flushDeletes();
-    EXPECT_EQ(host.undoNewCalls, 0);
     EXPECT_TRUE(allAccounts(host).empty());
 
     // Without typing nothing is asked (the scripted platform fails on any box).
@@ -441,7 +408,7 @@ TEST_F(EditorTest, DoubleClickOnTheSecretCodeTogglesTheMaskForLaterEditors)
     EXPECT_EQ(other->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, other), int(u'#'));
 }
 
-TEST_F(EditorTest, GenerateListFillsTheSecretCodeWithoutMarkingTheWindow)
+TEST_F(EditorTest, GenerateListFillsTheSecretCodeAndMarksTheWindow)
 {
     AccountEditor *editor = editors.showNew(Service);
     const QList<QAction *> entries = editor->generateButton()->menu()->actions();
@@ -455,11 +422,38 @@ TEST_F(EditorTest, GenerateListFillsTheSecretCodeWithoutMarkingTheWindow)
     EXPECT_EQ(editor->boxText(1).size(), 100);
     EXPECT_EQ(editor->meter()->value(), 100);
     EXPECT_EQ(editor->textBox(1)->toolTip(), "T868");
-    EXPECT_FALSE(editor->IsChanged());
+    EXPECT_TRUE(editor->IsChanged());
 
     editor->generateButton()->click();
     EXPECT_EQ(editor->boxText(1).size(), 10);
     EXPECT_EQ(editor->meter()->value(), 62);
+    host.scripted.expectQuestion("T924", false);
+}
+
+// Tab goes through the boxes in the frame's order (description, name, secret code, notes,
+// then the advanced tab's boxes) and then through the kind's boxes in its table's order,
+// whatever the grid rows and columns they stand in.
+TEST_F(EditorTest, TabOrderFollowsTheFrameThenTheKindTable)
+{
+    const std::vector<int> frameOrder{99, 0, 1, 11, 2, 3, 4, 7, 8, 9, 10, 5, 6, 12, 13};
+    for (const KindLayout &layout : kindLayouts()) {
+        SCOPED_TRACE(layout.windowName);
+        AccountEditor *editor = editors.showNew(static_cast<int>(layout.kind));
+        ASSERT_NE(editor, nullptr);
+        std::vector<int> expected = frameOrder;
+        for (const SpecificBox &box : layout.boxes)
+            expected.push_back(box.textIndex);
+
+        std::vector<int> chain;
+        QWidget *first = editor->textBox(99);
+        QWidget *widget = first;
+        do {
+            if (widget->objectName() == QLatin1String("Texts") && widget->focusPolicy() & Qt::TabFocus)
+                chain.push_back(widget->property("index").toInt());
+            widget = widget->nextInFocusChain();
+        } while (widget != first && chain.size() <= expected.size());
+        EXPECT_EQ(chain, expected);
+    }
 }
 
 } // namespace

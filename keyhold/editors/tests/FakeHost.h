@@ -5,9 +5,14 @@
 #include <kh_common/ScriptedPlatform.h>
 #include <qx_kh/KH.h>
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <string>
 #include <vector>
 
 namespace Keyhold {
@@ -42,10 +47,14 @@ public:
     void setHiddenChar(const QString &value) override { mask = value; }
     int lastType() override { return 99; }
     void set_Modified(bool value) override { modified = value; }
-    void set_UndoNew() override { ++undoNewCalls; }
+    void set_UndoNew() override
+    {
+        ++undoNewCalls;
+        pendingNew = false;
+    }
     void ListAccounts(int limitedTo) override { listedKinds.push_back(limitedTo); }
     void UpdateBar() override { ++barUpdates; }
-    bool PendingNew() const override { return false; }
+    bool PendingNew() const override { return pendingNew; }
 
     QStringList popUpTexts() const
     {
@@ -67,8 +76,33 @@ public:
     int translatedWindows = 0;
     bool modified = false;
     int undoNewCalls = 0;
+    bool pendingNew = false;
     std::vector<int> listedKinds;
     int barUpdates = 0;
 };
+
+// Lets closed editors (deleted later by Qt) actually go.
+inline void flushDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+inline int32_t addAccount(FakeHost &host, int kind, const std::string &name, const std::string &secret)
+{
+    QX_KH::Account account{};
+    account.Type = static_cast<QX_KH::Accounts>(kind);
+    account.Common.Description = "stored " + name;
+    account.Common.Credentials.AccountName = name;
+    account.Common.Credentials.SecretCode = secret;
+    EXPECT_TRUE(host.kh.set_Account(account));
+    return account.Common.ID;
+}
+
+inline std::vector<QX_KH::Account> allAccounts(FakeHost &host)
+{
+    std::vector<QX_KH::Account> accounts;
+    host.kh.get_Accounts(accounts, QX_KH::Accounts::nd);
+    return accounts;
+}
 
 } // namespace Keyhold

@@ -12,4 +12,11 @@ std::chrono::system_clock::time_point fromDate(double date);
 // The current local date and time.
 double nowDate();
 
+// What an account stores for "no date": 1 January 1900, 00:00.
+inline constexpr double NoDate = 2.0;
+
+// The one rule for whether a stored date stands for a date: a finite value that is
+// neither zero nor any time of 1 January 1900 (the "no date" of the editors).
+bool is_ValidDate(double date);
+
 }  // namespace QX_KH

@@ -24,6 +24,18 @@ struct AccountSummary {
     std::string Description;
 };
 
+// Why the last load_KHFile ended as it did.
+enum class LoadResult {
+    Opened,
+    WrongPassword,  // the password does not open the file
+    Damaged,        // not a password file, cut short, or changed behind the store's back
+    Unreadable,     // missing, not a regular file, or the system refused to read it
+};
+
+namespace crypto {
+class CipherEngine;
+}
+
 namespace detail {
 struct State;
 struct StoredAccount;
@@ -43,9 +55,20 @@ public:
     bool create_KHFile(const std::string& FileName, const std::string& Password);
     // Closes the current file, then loads KHFileName when Password opens it.
     bool load_KHFile(const std::string& KHFileName, const std::string& Password);
+    // Why the last load (also the reload of a save or create) succeeded or failed.
+    LoadResult get_LastLoadResult() const;
     // Writes the image to the loaded file's path (all or nothing) and loads it again,
     // which renumbers the identifiers.
     bool save_KHFile();
+    // After a successful save: the new ID of the account that had OldID before it; 0 when
+    // no account had it, or when the last load was not a save's.
+    int32_t get_RenumberedID(int32_t OldID) const;
+    // Saves the image with every text enciphered under a key from NewPassword and a
+    // fresh salt, replacing the file all or nothing, and loads it again. On failure
+    // the file still opens with the old password and the image is as it was (when the
+    // write succeeded but the reload failed, the file is closed).
+    bool change_MasterPassword(const std::string& NewPassword);
+    // Forgets the image, the master password, its derived key and every scratch buffer.
     void close_KHFile();
     void deleteKHFile(const std::string& KHFileName);
     bool isLoaded() const;
@@ -79,9 +102,16 @@ public:
     // name and description: a fraction of the work for a list of many thousands.
     int32_t get_AccountSummaries(std::vector<AccountSummary>& Summaries,
                                  QX_KH::Accounts LimitedTo = QX_KH::Accounts::nd);
+    // Every account in stored order, whatever its kind, with its AccountDate as stored:
+    // when the account was last stored, not the time of this read. What a merge needs
+    // to tell the later of two changes.
+    int32_t get_AccountsAsStored(std::vector<Account>& Accounts);
     // Every account with a text that contains the key, ignoring letter case; a blank
     // key leaves the list as it is.
     int32_t find_Accounts(const std::string& KeyToSearch, std::vector<Account>& Accounts);
+    // The same search with only what a list shows of each account found, so no other
+    // text is deciphered for it; a blank key leaves the list as it is.
+    int32_t find_AccountSummaries(const std::string& KeyToSearch, std::vector<AccountSummary>& Summaries);
     int32_t get_NumberOfAccounts(const std::vector<Account>& Accounts) const;
 
     // True when another stored account (not NotCheckIn, which must not be 0) has this
@@ -113,6 +143,14 @@ private:
     std::string get_MasterPassword();
     void renew_Test(detail::Image& image);
     bool check_Password(const std::string& password, const detail::Image& image);
+    // The engine keyed by password for image's salt: the master engine when it has that
+    // key already (a save's reload), the other one otherwise.
+    crypto::CipherEngine& key_For(const std::string& password, const detail::Image& image);
+    LoadResult open_File(const std::string& fileName, const std::string& password);
+    // Writes the image under password and a fresh salt, then loads it.
+    bool rekey_File(const std::string& password);
+    // Loads the file again after a write and records how that renumbered the accounts.
+    bool reload_Renumbered(const std::string& password);
     bool encrypt_Account(const Account& account, detail::StoredAccount& stored);
     Account decrypt_Account(const detail::StoredAccount& stored, double now);
     // Overwrites every field of into, reusing the memory its texts already hold.
@@ -124,11 +162,13 @@ private:
     std::vector<const detail::StoredAccount*> choose_Accounts(Accounts LimitedTo) const;
     static void renumber_Accounts(detail::Image& image);
     void append_AccountsOfKind(std::vector<const detail::StoredAccount*>& list, Accounts kind) const;
-    void search_Accounts(std::vector<Account>& list, std::string_view key);
+    // Calls found with the image position of every account that holds the key.
+    void search_Accounts(std::string_view key, const std::function<void(size_t)>& found);
     static void append_Account(std::vector<Account>& list, Account&& account, detail::Listed& listed);
     static std::string double_Quotes(std::string_view text);
 
     std::unique_ptr<detail::State> d_;
+    LoadResult lastLoad_ = LoadResult::Unreadable;
     std::function<void()> eventPump_;
 };
 

@@ -143,7 +143,17 @@ struct Commons {
 
 // One account as clients see it. Every account carries all thirteen kind records;
 // only the one named by Type belongs to it.
+// A deciphered account. Its texts are wiped when it dies, so that a secret does not
+// outlive the record in freed memory (a wiping string type would change the type of
+// every text for every client).
 struct Account {
+    Account() = default;
+    Account(const Account&) = default;
+    Account(Account&&) noexcept = default;
+    Account& operator=(const Account&) = default;
+    Account& operator=(Account&&) noexcept = default;
+    ~Account();
+
     Accounts Type = Accounts::WebSite;
     QX_KH::WebSite WebSite;
     QX_KH::DialUp DialUp;

@@ -1,0 +1,47 @@
+// The trailer that follows the eighth item of a password file: the file's salt, the
+// cost of its key derivation, room for typed sections, and a seal over the whole file.
+// docs/FORMAT.md describes its bytes.
+#pragma once
+
+#include "crypto/CipherEngine.h"
+
+#include <botan/secmem.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace QX_KH::detail {
+
+inline constexpr size_t SaltSize = 32;
+inline constexpr size_t SealSize = 32;
+
+struct Trailer {
+    crypto::Argon2Params params;
+    std::array<uint8_t, SaltSize> salt{};
+    // The typed sections as read, each a 16-bit type, a 32-bit length and the bytes;
+    // written back as they are, so a section this version does not know survives a save.
+    std::string sections;
+};
+
+enum class TrailerRead {
+    None,     // the bytes end without a trailer: a file of the earlier form
+    Found,    // trailer filled, start is where it begins
+    Damaged,  // it starts like a trailer and does not hold, or its costs are out of bounds
+};
+
+// Reads the trailer from the end of a whole file. Checks its shape and bounds only;
+// the seal needs the key (sealMatches).
+TrailerRead readTrailer(std::string_view file, Trailer& trailer, size_t& start);
+
+// Appends the trailer, sealed under a key made from masterKey, to the bytes of a file.
+void appendTrailer(std::string& bytes, const Trailer& trailer, const Botan::secure_vector<uint8_t>& masterKey);
+
+// True when the seal at the end of file (which readTrailer found) is the one masterKey makes.
+bool sealMatches(std::string_view file, const Trailer& trailer, const Botan::secure_vector<uint8_t>& masterKey);
+
+// A fresh random salt from the system's generator.
+std::array<uint8_t, SaltSize> freshSalt();
+
+}  // namespace QX_KH::detail
