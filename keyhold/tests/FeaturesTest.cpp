@@ -172,5 +172,26 @@ TEST_F(FeaturesTest, ChangeMasterPasswordChecksEachEntryBeforeItChanges)
     }
 }
 
+TEST_F(FeaturesTest, ChangeMasterPasswordReKeysTheOpenFile)
+{
+    open();
+    const std::string path = store.get_FullFileName();
+    const int listed = main->accountModel().rowCount();
+    ASSERT_GT(listed, 0);
+    auto *dialog = new ChangeMasterPassword(*main, storeMasterPasswordChange(store));
+    dialog->findChild<QLineEdit *>(QStringLiteral("Text_current"))->setText(QStringLiteral("a long master"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("Text_new"))->setText(QStringLiteral("another master"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("Text_again"))->setText(QStringLiteral("another master"));
+    dialog->confirm();
+    platform.verifyAndClear();
+    EXPECT_TRUE(store.isLoaded());
+    EXPECT_EQ(store.get_PasswordsCount(), 3);
+    EXPECT_EQ(main->accountModel().rowCount(), listed) << "the list shows the re-keyed file as before";
+    QX_KH::KH reader;
+    EXPECT_FALSE(reader.load_KHFile(path, "a long master"));
+    ASSERT_TRUE(reader.load_KHFile(path, "another master"));
+    EXPECT_EQ(reader.get_PasswordsCount(), 3);
+}
+
 } // namespace
 } // namespace Keyhold::Testing
