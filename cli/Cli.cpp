@@ -10,12 +10,17 @@
 
 #include <qx_kh/Dates.h>
 
+#include <kh_health/BreachList.h>
+#include <kh_health/HealthReport.h>
+#include <kh_import/CsvImport.h>
+
 #include <qx_kh/Kinds.h>
 #include <qx_kh/MasterPasswordRule.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -209,17 +214,6 @@ void applyChange(Account& account, const FieldInfo& field, const std::string& va
     }
 }
 
-std::string readWholeFile(const std::string& file)
-{
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream)
-        throw failure("cannot read " + file);
-    std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad())
-        throw failure("cannot read " + file);
-    return text;
-}
-
 // Every account of the loaded file in the alphabetical kind order, one kind at a time
 // so that only one kind's copies are held at once, then the accounts of a kind that has
 // no name (which no kind list holds) in stored order.
@@ -308,10 +302,15 @@ std::string Cli::usage()
            "  export FILE [--spreadsheet-safe]\n"
            "                                 write every account as CSV, secrets included; with\n"
            "                                 --spreadsheet-safe, texts starting with = + - @ get a '\n"
-           "  import FILE CSV                add the accounts of a CSV file written by export\n"
+           "  import FILE CSV [--from FORMAT]  add the accounts of a CSV file: written by export, or\n"
+           "                                 by keepassxc, bitwarden or a browser (found from its header)\n"
            "  generate [-n COUNT] [-l LENGTH]  print random passwords (1 of 10 characters)\n"
            "  passwd FILE                    change the master password\n"
            "  info FILE                      count accounts per kind, reused and expired secret codes\n"
+           "  health FILE [--json] [--breaches LIST]\n"
+           "                                 rate every secret code and list its problems (weak,\n"
+           "                                 holds-name, reused, expired, expiring, old, breached),\n"
+           "                                 worst first; LIST: a sorted HASH:COUNT breached-password file\n"
            "  merge FILE OTHER...            merge the accounts of other password files into FILE\n"
            "\n"
            "Field options: --description, --notes, --email, --expires YYYY-MM-DD, --mine yes|no,\n"
@@ -365,6 +364,8 @@ int Cli::run(std::span<const std::string> words)
             generate(Arguments(rest, {}, {{'n', "count"}, {'l', "length"}}));
         } else if (command == "passwd") {
             passwd(Arguments(rest));
+        } else if (command == "health") {
+            health(Arguments(rest, {"json"}));
         } else if (command == "info") {
             info(Arguments(rest));
         } else if (command == "merge") {
@@ -688,49 +689,47 @@ void Cli::exportCsv(const Arguments& args)
 
 void Cli::importCsv(const Arguments& args)
 {
-    args.allowOnly({});
-    args.expectPositionals(2, "import FILE CSV");
+    args.allowOnly({"from"});
+    args.expectPositionals(2, "import FILE CSV [--from FORMAT]");
     const std::string& file = args.positionals()[0];
     const std::string& csvFile = args.positionals()[1];
+    std::optional<KhImport::Format> format;
+    if (const auto name = args.value("from")) {
+        format = KhImport::formatFromName(*name);
+        if (!format)
+            throw usageError("unknown format '" + *name + "'; the formats are " + KhImport::formatNames());
+    }
+    const auto openCsv = [&] {
+        std::ifstream csv(csvFile, std::ios::binary);
+        if (!csv)
+            throw failure("cannot read " + csvFile);
+        return csv;
+    };
+    const auto refuse = [&](const KhImport::ImportProblem& problem) {
+        return failure(csvFile + ", line " + std::to_string(problem.line) + ": " + problem.message +
+                       "; nothing was imported");
+    };
 
     // The whole CSV is read and checked before the password file is touched.
-    std::vector<Account> accounts;
-    std::vector<size_t> lines;
+    KhImport::ImportPreview preview;
+    KhImport::ImportProblem problem;
     {
-        const std::string text = readWholeFile(csvFile);
-        std::vector<Csv::Row> rows;
-        std::vector<size_t> rowLines;
-        size_t errorLine = 0;
-        if (!Csv::parse(text, rows, rowLines, errorLine))
-            throw failure(csvFile + ", line " + std::to_string(errorLine) + ": malformed CSV (a stray quote?)");
-        if (rows.empty())
-            throw failure(csvFile + " is empty; it needs at least the header line");
-        AccountCsv reader;
-        std::string error;
-        if (!reader.readHeader(rows[0], error))
-            throw failure(csvFile + ", line 1: " + error);
-        for (size_t i = 1; i < rows.size(); ++i) {
-            if (rows[i].size() == 1 && rows[i][0].empty())
-                continue;  // a blank line
-            Account account;
-            if (!reader.readRow(rows[i], account, error))
-                throw failure(csvFile + ", line " + std::to_string(rowLines[i]) + ": " + error +
-                          "; nothing was imported");
-            accounts.push_back(std::move(account));
-            lines.push_back(rowLines[i]);
-            Csv::Row().swap(rows[i]);
-        }
+        std::ifstream csv = openCsv();
+        if (!KhImport::CsvImport::preview(csv, format, preview, problem))
+            throw refuse(problem);
     }
+    for (const auto& skipped : preview.skipped)
+        err_ << "kh-cli: " << csvFile << ", line " << skipped.line << " skipped: " << skipped.reason << '\n';
+    if (preview.skippedCount > preview.skipped.size())
+        err_ << "kh-cli: " << (preview.skippedCount - preview.skipped.size()) << " more lines skipped\n";
 
     open(file);
-    for (size_t i = 0; i < accounts.size(); ++i) {
-        accounts[i].Common.ID = 0;
-        if (!kh_.set_Account(accounts[i]))
-            throw failure(csvFile + ", line " + std::to_string(lines[i]) +
-                          ": a text is too long for the file; nothing was imported");
-    }
+    size_t added = 0;
+    std::ifstream csv = openCsv();
+    if (!KhImport::CsvImport::addAll(csv, preview.format, kh_, added, problem))
+        throw refuse(problem);
     save(file);
-    out_ << "Imported " << accounts.size() << (accounts.size() == 1 ? " account\n" : " accounts\n");
+    out_ << "Imported " << added << (added == 1 ? " account\n" : " accounts\n");
 }
 
 void Cli::generate(const Arguments& args)
@@ -800,6 +799,94 @@ void Cli::info(const Arguments& args)
     }
     out_ << "Reused secret codes: " << reused << '\n';
     out_ << "Expired secret codes: " << expired << '\n';
+}
+
+namespace {
+
+// A text as a JSON string, quotes included.
+std::string jsonText(std::string_view text)
+{
+    std::string quoted = "\"";
+    char escape[8];
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            quoted += '\\';
+            quoted += c;
+        } else if (static_cast<unsigned char>(c) < 0x20) {
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned char>(c));
+            quoted += escape;
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + '"';
+}
+
+std::string problemList(const KhHealth::Finding& finding, std::string_view separator, bool quoted)
+{
+    std::string list;
+    for (const auto problem : KhHealth::AllProblems) {
+        if (!finding.has(problem))
+            continue;
+        if (!list.empty())
+            list += separator;
+        list += quoted ? jsonText(KhHealth::problemKey(problem)) : std::string(KhHealth::problemKey(problem));
+    }
+    return list;
+}
+
+}  // namespace
+
+void Cli::health(const Arguments& args)
+{
+    args.allowOnly({"json", "breaches"});
+    args.expectPositionals(1, "health FILE [--json] [--breaches LIST]");
+    KhHealth::BreachList breaches;
+    const auto breachFile = args.value("breaches");
+    if (breachFile && !breaches.open(*breachFile))
+        throw failure(breaches.error());
+    open(args.positionals()[0]);
+    const double now = QX_KH::nowDate();
+    const KhHealth::HealthReport report = KhHealth::checkHealth(kh_, now, breachFile ? &breaches : nullptr);
+    if (!report.breachError.empty())
+        throw failure(report.breachError);
+
+    if (args.has("json")) {
+        out_ << "{\"accounts\": [";
+        for (size_t i = 0; i < report.findings.size(); ++i) {
+            const auto& f = report.findings[i];
+            out_ << (i == 0 ? "\n" : ",\n") << "  {\"id\": " << f.id << ", \"kind\": " << jsonText(kindName(f.kind))
+                 << ", \"name\": " << jsonText(f.accountName) << ", \"description\": " << jsonText(f.description)
+                 << ", \"score\": " << f.strength.score << ", \"rating\": " << jsonText(KhHealth::ratingWord(f.strength.score))
+                 << ", \"guesses_log10\": " << std::round(f.strength.guessesLog10 * 10) / 10
+                 << ", \"problems\": [" << problemList(f, ", ", true) << "], \"reused_with\": [";
+            for (size_t k = 0; k < f.reusedWith.size(); ++k)
+                out_ << (k == 0 ? "" : ", ") << f.reusedWith[k];
+            out_ << "], \"expires\": " << jsonText(f.expiration > 0 ? formatDate(f.expiration) : "")
+                 << ", \"modified\": " << jsonText(f.modified > 0 ? formatDate(f.modified) : "")
+                 << ", \"breach_count\": " << f.breachCount << '}';
+        }
+        out_ << "\n], \"summary\": {\"accounts\": " << report.findings.size();
+        for (const auto problem : KhHealth::AllProblems)
+            out_ << ", " << jsonText(KhHealth::problemKey(problem)) << ": " << report.count(problem);
+        out_ << "}}\n";
+        return;
+    }
+    for (const auto& f : report.findings) {
+        std::string problems = problemList(f, ",", false);
+        if (!f.reusedWith.empty()) {
+            problems += " (same as";
+            for (const int32_t other : f.reusedWith)
+                problems += " " + std::to_string(other);
+            problems += ")";
+        }
+        out_ << f.id << '\t' << kindName(f.kind) << '\t' << printable(f.accountName, false) << '\t'
+             << KhHealth::ratingWord(f.strength.score) << '\t' << (problems.empty() ? "-" : problems) << '\n';
+    }
+    out_ << "Checked " << report.findings.size() << " secret codes:";
+    for (const auto problem : KhHealth::AllProblems)
+        out_ << ' ' << KhHealth::problemKey(problem) << ' ' << report.count(problem);
+    out_ << '\n';
 }
 
 }  // namespace KhCli

@@ -42,6 +42,7 @@ private:
     void generate(const Arguments& args);
     void passwd(const Arguments& args);
     void info(const Arguments& args);
+    void health(const Arguments& args);
     void merge(const Arguments& args);
 
     // Asks for the master password and loads the file; answers its full path.

@@ -44,6 +44,8 @@ void Main::UpdateMenus()
     const bool loaded = store_.isLoaded();
     action("menu_save")->setEnabled(loaded);
     action("menu_close")->setEnabled(loaded);
+    for (const char *name : {"menu_import", "menu_export", "menu_change_password"})
+        action(name)->setEnabled(loaded);
     managerMenu_->menuAction()->setEnabled(loaded);
     managerMenu_->setEnabled(loaded);
     hiddenMenu_->setEnabled(loaded);

@@ -141,6 +141,11 @@ void Main::build_Menus()
     add(fileMenu_, "menu_save", QStringLiteral("Save passwords file"), QKeySequence(QStringLiteral("Ctrl+S")),
         &Main::menu_save_Click);
     fileMenu_->addSeparator();
+    add(fileMenu_, "menu_import", QStringLiteral("Import..."), {}, &Main::import_File);
+    add(fileMenu_, "menu_export", QStringLiteral("Export..."), {}, &Main::export_File);
+    add(fileMenu_, "menu_change_password", QStringLiteral("Change master password..."), {},
+        &Main::change_MasterPassword);
+    fileMenu_->addSeparator();
     QMenu *utility = menu(fileMenu_, "menu_utility", QStringLiteral("Utility"));
     add(utility, "menu_generate_train", QStringLiteral("Generate train"), {}, &Main::generate_Train);
     lastSplit_ = fileMenu_->addSeparator();
@@ -181,6 +186,7 @@ void Main::build_Menus()
         QKeySequence(QStringLiteral("Ctrl+J")), &Main::jump_ToWebSite)
         ->setVisible(false);
     managerMenu_->addSeparator();
+    add(managerMenu_, "menu_health", QStringLiteral("Password health..."), {}, &Main::show_Health);
     add(managerMenu_, "menu_showAll", QStringLiteral("Show all"), {}, &Main::show_All);
     add(managerMenu_, "menu_stay_on_top", QStringLiteral("Stay on top"), {}, &Main::stay_OnTop)->setCheckable(true);
 

@@ -137,6 +137,10 @@ public slots:
     void menu_close_Click();
     void menu_save_Click();
     void menu_exit_Click();
+    void import_File();
+    void export_File();
+    void change_MasterPassword();
+    void show_Health();
 
     // The account commands.
     void new_Account();

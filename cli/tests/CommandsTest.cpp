@@ -221,6 +221,46 @@ TEST_F(CommandsTest, ImportKeepsQuotesLineBreaksAndUnicodeOfEveryField)
               empty + csv.substr(forums) + csv.substr(split, forums - split));
 }
 
+TEST_F(CommandsTest, ImportReadsABrowsersExportAndNamesTheRowsItSkips)
+{
+    run({"create", "{dir}/d.kh"}, "hunter22\nhunter22\n");
+    writeFile(dir_ + "/browser.csv", "name,url,username,password,note\n"
+                                     "Mail,https://mail.example,ann,pw-1,first\n"
+                                     ",,,,\n"
+                                     "Shop,https://shop.example,ann,pw-2,\n");
+    runSteps({
+        {{"import", "{dir}/d.kh", "{dir}/browser.csv", "--from", "Browser"}, "hunter22\n", 0,
+         Eq("Imported 2 accounts\n"), errorLine("browser.csv, line 3 skipped: every field is empty")},
+        {{"ls", "{dir}/d.kh"}, "hunter22\n", 0, Eq("1\tMailBoxes\tann\tMail\n2\tWebSites\tann\tShop\n")},
+    });
+}
+
+TEST_F(CommandsTest, HealthListsTheWorstFirstInColumnsOrJson)
+{
+    run({"create", "{dir}/h.kh"}, "hunter22\nhunter22\n");
+    writeFile(dir_ + "/h.csv", "name,url,username,password\n"
+                               "Shop,https://shop.example,ann,password1\n"
+                               "Bank,https://bank.example,bob,Vu7#kq!Lr29@xWm4\n"
+                               "Mail,https://mail.example,cid,password1\n");
+    writeFile(dir_ + "/unsorted.txt", "FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF:1\n0000000000000000000000000000000000000000:2\n");
+    run({"import", "{dir}/h.kh", "{dir}/h.csv"}, "hunter22\n");
+    runSteps({
+        {{"health", "{dir}/h.kh"}, "hunter22\n", 0,
+         Eq("1\tWebSites\tann\tVery weak\treused,weak (same as 3)\n"
+            "3\tMailBoxes\tcid\tVery weak\treused,weak (same as 1)\n"
+            "2\tBanks\tbob\tStrong\t-\n"
+            "Checked 3 secret codes: breached 0 reused 2 expired 0 weak 2 holds-name 0 expiring 0 old 0\n")},
+        {{"health", "{dir}/h.kh", "--json"}, "hunter22\n", 0,
+         AllOf(StartsWith("{\"accounts\": [\n  {\"id\": 1, \"kind\": \"WebSites\", \"name\": \"ann\""),
+               HasSubstr("\"problems\": [\"reused\", \"weak\"], \"reused_with\": [3]"),
+               EndsWith("\"summary\": {\"accounts\": 3, \"breached\": 0, \"reused\": 2, \"expired\": 0, "
+                        "\"weak\": 2, \"holds-name\": 0, \"expiring\": 0, \"old\": 0}}\n"),
+               Not(HasSubstr("password1")))},
+        {{"health", "{dir}/h.kh", "--breaches", "{dir}/unsorted.txt"}, "hunter22\n", 1, IsEmpty(),
+         errorLine("not sorted by hash")},
+    });
+}
+
 TEST_F(CommandsTest, FailuresExitWithOneAndChangeNothing)
 {
     makeFile();
@@ -235,6 +275,7 @@ TEST_F(CommandsTest, FailuresExitWithOneAndChangeNothing)
               "Type,Common.Credentials.AccountName,Common.Credentials.SecretCodeExpiration\r\nPins,a,31/12/2020\r\n");
     writeFile(dir_ + "/blank-name.csv", "Type,Common.Credentials.AccountName\r\nPins,a\r\nPins,\"  \"\r\n");
     writeFile(dir_ + "/short-row.csv", "Type,Common.Credentials.AccountName\r\nPins\r\n");
+    writeFile(dir_ + "/latin1.csv", "name,url,username,password\r\ncaf\xE9,https://a,u,p\r\n");
     const std::string pw = "hunter22\n";
     runSteps({
         {{"ls", "{dir}/a.kh"}, "wrong-one\n", 1, IsEmpty(), errorLine("wrong master password")},
@@ -263,6 +304,9 @@ TEST_F(CommandsTest, FailuresExitWithOneAndChangeNothing)
         {{"import", "{dir}/a.kh", "{dir}/bad-date.csv"}, pw, 1, IsEmpty(), errorLine("is no date")},
         {{"import", "{dir}/a.kh", "{dir}/blank-name.csv"}, pw, 1, IsEmpty(), errorLine("line 3: the account name")},
         {{"import", "{dir}/a.kh", "{dir}/short-row.csv"}, pw, 1, IsEmpty(), errorLine("1 fields where")},
+        {{"import", "{dir}/a.kh", "{dir}/latin1.csv"}, pw, 1, IsEmpty(), errorLine("line 2: the text is not UTF-8")},
+        {{"import", "{dir}/a.kh", "{dir}/short-row.csv", "--from", "browser"}, pw, 1, IsEmpty(),
+         errorLine("line 1: the header has no password column")},
         // Nothing above changed the file or its password.
         {{"ls", "{dir}/a.kh"}, pw, 0, Eq("2\tPins\tcarol\t\n1\tWebSites\talice\tExample mail\n")},
     });
@@ -308,6 +352,8 @@ TEST_F(CommandsTest, BadUsageExitsWithTwoBeforeAskingForThePassword)
         {{"edit", "{dir}/a.kh", "1", "--colour", "red"}, "", 2, IsEmpty(), errorLine("unknown option --colour")},
         {{"rm", "{dir}/a.kh"}, "", 2, IsEmpty(), errorLine("usage: kh-cli rm FILE ID")},
         {{"import", "{dir}/a.kh"}, "", 2, IsEmpty(), errorLine("usage: kh-cli import FILE CSV")},
+        {{"import", "{dir}/a.kh", "{dir}/a.csv", "--from", "lastpass"}, "", 2, IsEmpty(),
+         errorLine("unknown format 'lastpass'")},
         {{"generate", "-n", "0"}, "", 2, IsEmpty(), errorLine("COUNT must be a whole number")},
         {{"generate", "-l", "ten"}, "", 2, IsEmpty(), errorLine("LENGTH must be a whole number")},
         {{"generate", "-x"}, "", 2, IsEmpty(), errorLine("unknown option -x")},

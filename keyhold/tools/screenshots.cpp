@@ -1,13 +1,19 @@
-// Takes the pictures of the main window and the master password dialog shown in the
+// Takes the pictures of the main window, the master password dialog, the password
+// health report, the import preview and the change master password dialog shown in the
 // README, and of the thirteen editors in every language of the language file, drawn
 // offscreen from a sample password file: keyhold_screenshots <folder> [scale factor].
+#include "ChangeMasterPassword.h"
 #include "Funzioni.h"
+#include "HealthWindow.h"
+#include "ImportPreview.h"
 #include "IniAccess.h"
 #include "InputPassword.h"
 #include "Main.h"
 
 #include <kh_common/QtPlatform.h>
 #include <kh_common/SharedForm.h>
+#include <kh_import/CsvImport.h>
+#include <qx_kh/Dates.h>
 #include <qx_kh/KH.h>
 #include <qx_language/Main.h>
 
@@ -22,6 +28,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <fstream>
 
 namespace {
 
@@ -95,21 +102,27 @@ int main(int argc, char **argv)
             QX_KH::Accounts kind;
             const char *description;
             const char *name;
+            const char *secret;  // made up for the health report's picture
+            double expiresIn;    // days from today; 0: no date
+            double changedAgo;   // days before today
         } accounts[] = {
-            {QX_KH::Accounts::Bank, "Savings account", "j.doe"},
-            {QX_KH::Accounts::CreditCard, "Travel card", "John Doe"},
-            {QX_KH::Accounts::WebSite, "Photo album", "jdoe"},
-            {QX_KH::Accounts::MailBox, "Home mail", "john@example.org"},
-            {QX_KH::Accounts::Forum, "Cycling forum", "rider42"},
-            {QX_KH::Accounts::ComputerLogOn, "Office desktop", "jdoe"},
-            {QX_KH::Accounts::Pin, "Phone", "SIM card"},
+            {QX_KH::Accounts::Bank, "Savings account", "j.doe", "Vu7#kq!Lr29@xWm4", -3, 40},
+            {QX_KH::Accounts::CreditCard, "Travel card", "John Doe", "4711", 0, 20},
+            {QX_KH::Accounts::WebSite, "Photo album", "jdoe", "summer2019", 0, 500},
+            {QX_KH::Accounts::MailBox, "Home mail", "john@example.org", "Gm8!Pw2#Jx6$Lt4&", 12, 30},
+            {QX_KH::Accounts::Forum, "Cycling forum", "rider42", "summer2019", 0, 90},
+            {QX_KH::Accounts::ComputerLogOn, "Office desktop", "jdoe", "jdoe-office-1", 0, 10},
+            {QX_KH::Accounts::Pin, "Phone", "SIM card", "correct horse battery staple", 0, 5},
         };
+        const double today = QX_KH::nowDate();
         for (const auto &a : accounts) {
             QX_KH::Account account;
             account.Type = a.kind;
             account.Common.Description = a.description;
             account.Common.Credentials.AccountName = a.name;
-            account.Common.Credentials.SecretCode = "not shown";
+            account.Common.Credentials.SecretCode = a.secret;
+            account.Common.Credentials.SecretCodeExpiration = a.expiresIn != 0 ? today + a.expiresIn : 2;
+            account.Common.Modified = today - a.changedAgo;
             maker.set_Account(account);
         }
         maker.save_KHFile();
@@ -138,8 +151,48 @@ int main(int argc, char **argv)
     window.ListAccounts(99);
     QApplication::processEvents();
     window.grab().save(out + QStringLiteral("/main-window.png"));
-    const bool loaded = store.isLoaded();
+    if (!store.isLoaded())
+        return 1;
+
+    auto *health = new Keyhold::HealthWindow(window);
+    health->show();
+    QApplication::processEvents();
+    health->grab().save(out + QStringLiteral("/health-report.png"));
+    health->close();
+
+    const QString csvPath = config.path() + QStringLiteral("/passwords.csv");
+    {
+        QFile csv(csvPath);
+        csv.open(QIODevice::WriteOnly);
+        csv.write("name,url,username,password,note\n"
+                  "bank.example,https://bank.example/login,j.doe,made-up-1,\n"
+                  "mail.example,https://mail.example,john@example.org,made-up-2,\n"
+                  "shop.example,https://shop.example,jdoe,made-up-3,Order number 1234\n"
+                  ",,,,\n"
+                  "news.example,https://news.example,reader7,made-up-4,\n"
+                  ",,,made-up-5,\n");
+    }
+    std::ifstream input(csvPath.toStdString(), std::ios::binary);
+    KhImport::ImportPreview preview;
+    KhImport::ImportProblem problem;
+    if (!KhImport::CsvImport::preview(input, std::nullopt, preview, problem))
+        return 1;
+    Keyhold::ImportPreview importPreview(preview, csvPath, [&window](int index) { return window.translate(index); },
+                                         &window);
+    importPreview.show();
+    QApplication::processEvents();
+    importPreview.grab().save(out + QStringLiteral("/import-preview.png"));
+    importPreview.close();
+
+    auto *change = new Keyhold::ChangeMasterPassword(window, Keyhold::storeMasterPasswordChange(store));
+    change->show();
+    for (const char *box : {"Text_current", "Text_new", "Text_again"})
+        change->findChild<QLineEdit *>(QString::fromLatin1(box))->setText(QStringLiteral("made up: not shown"));
+    QApplication::processEvents();
+    change->grab().save(out + QStringLiteral("/change-master-password.png"));
+    change->close();
+
     for (int id = 1; id <= translator.get_NumberOfLanguages(); ++id)
         saveEditors(window, QString::fromStdString(translator.get_LanguageName(id)), out);
-    return loaded ? 0 : 1;
+    return 0;
 }

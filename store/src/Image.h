@@ -76,6 +76,9 @@ struct StoredAccount {
 struct Image {
     FileContent file;  // what the accounts' fileTexts point into
     std::vector<StoredAccount> accounts;
+    // The highest ID among the accounts, kept so that adding an account is not a walk
+    // over all the others; -1 until it is first needed.
+    int32_t highestID = -1;
     std::string test;
     double lastTest = 0;
     std::string version;

@@ -47,9 +47,12 @@ int32_t KH::get_NumberOfAccounts(const std::vector<Account>& Accounts) const
 
 int32_t KH::get_AccountNewID() const
 {
-    int32_t highest = 0;
-    for (const auto& account : d_->image.accounts)
-        highest = std::max(highest, account.ID);
+    int32_t& highest = d_->image.highestID;
+    if (highest < 0) {
+        highest = 0;
+        for (const auto& account : d_->image.accounts)
+            highest = std::max(highest, account.ID);
+    }
     return highest == std::numeric_limits<int32_t>::max() ? 1 : highest + 1;
 }
 
@@ -124,6 +127,7 @@ bool KH::set_Account(Account& NewAccount)
     } catch (...) {
         return false;
     }
+    d_->image.highestID = std::max(d_->image.highestID, accounts.back().ID);
     NewAccount.Common.ID = accounts.back().ID;
     return true;
 }
@@ -134,6 +138,9 @@ void KH::delete_Account(int32_t IDAccount, Accounts, bool)
     accounts.erase(std::remove_if(accounts.begin(), accounts.end(),
                                   [&](const StoredAccount& a) { return a.ID == IDAccount; }),
                    accounts.end());
+    // The next new account takes the highest ID left plus one, as it always has.
+    if (IDAccount == d_->image.highestID)
+        d_->image.highestID = -1;
 }
 
 Account KH::get_Account_ByID(int32_t IDAccount, Accounts)

@@ -69,6 +69,7 @@ TEST_F(AccountOps, NewAccountsGetTheHighestIdPlusOne)
     add(Accounts::Pin, "carol");
     KHTestAccess::image(kh).accounts[1].ID = 7;
     KHTestAccess::image(kh).accounts[2].ID = 3;
+    KHTestAccess::image(kh).highestID = -1;  // as a load leaves it: not known yet
     EXPECT_EQ(add(Accounts::Misc, "dave"), 8) << "fewer than 7 accounts, yet the next is 8";
 }
 
