@@ -14,22 +14,22 @@ namespace {
 
 // An account given as "name|description|secret code|notes@date"; the date is the
 // day number of its last store.
-Entry entry(const std::string& spec)
+Entry entry(const std::string& shorthand)
 {
     Entry e;
-    const size_t at = spec.rfind('@');
+    const size_t at = shorthand.rfind('@');
     std::vector<std::string> parts;
     size_t from = 0;
-    for (size_t bar; (bar = spec.find('|', from)) < at; from = bar + 1)
-        parts.push_back(spec.substr(from, bar - from));
-    parts.push_back(spec.substr(from, at - from));
+    for (size_t bar; (bar = shorthand.find('|', from)) < at; from = bar + 1)
+        parts.push_back(shorthand.substr(from, bar - from));
+    parts.push_back(shorthand.substr(from, at - from));
     parts.resize(4);
     e.account.Type = QX_KH::Accounts::WebSite;
     e.account.Common.Credentials.AccountName = parts[0];
     e.account.Common.Description = parts[1];
     e.account.Common.Credentials.SecretCode = parts[2];
     e.account.Common.Notes = parts[3];
-    e.account.Common.AccountDate = std::stod(spec.substr(at + 1));
+    e.account.Common.AccountDate = std::stod(shorthand.substr(at + 1));
     return e;
 }
 
@@ -45,16 +45,16 @@ struct SideSpec {
 };
 
 // With identifiers, an account's identifier is its first letter: a rename keeps it.
-Side side(const SideSpec& spec, bool identifiers)
+Side side(const SideSpec& shorthand, bool identifiers)
 {
     Side s;
-    for (const auto& text : spec.accounts) {
+    for (const auto& text : shorthand.accounts) {
         s.accounts.push_back(entry(text));
         if (identifiers)
             s.accounts.back().uid = text.substr(0, 1);
     }
     if (identifiers) {
-        for (const auto& uid : spec.deleted)
+        for (const auto& uid : shorthand.deleted)
             s.deletions.push_back({uid, 15});
     }
     return s;
