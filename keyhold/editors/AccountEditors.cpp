@@ -4,7 +4,43 @@
 #include "EditorHost.h"
 #include "KindLayout.h"
 
+#include <QLayout>
+#include <QScreen>
+
+#include <algorithm>
+
 namespace Keyhold {
+
+namespace {
+
+// A window that opens for the first time stands over its owner and wholly on the owner's
+// screen, whatever the window manager would choose.
+void placeOverOwner(QWidget &window, const QWidget *owner)
+{
+    if (window.isVisible() || !owner)
+        return;
+    const QScreen *screen = owner->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The frame's size is known once the window exists on the platform (with some window
+    // managers only once it has been shown).
+    window.winId();
+    const QSize border = window.frameGeometry().size() - window.geometry().size();
+    // The layout takes its minimum size on the first show; place the window at that size.
+    window.ensurePolished();
+    if (QLayout *layout = window.layout())
+        layout->activate();
+    window.resize(window.size().expandedTo(window.minimumSizeHint()).boundedTo(area.size() - border));
+    const QSize size = window.size() + border;
+    QRect frame(QPoint(), size);
+    frame.moveCenter(owner->frameGeometry().center());
+    const int x = std::clamp(frame.x(), area.left(), area.right() - size.width() + 1);
+    const int y = std::clamp(frame.y(), area.top(), area.bottom() - size.height() + 1);
+    window.move(x, y);
+}
+
+} // namespace
 
 AccountEditors::AccountEditors(EditorHost &host, QObject *parent)
     : QObject(parent)
@@ -44,6 +80,7 @@ AccountEditor *AccountEditors::showNew(int kind)
     if (!editor)
         return nullptr;
     editor->setHoldsNew(true);
+    placeOverOwner(*editor, m_host.ownerWindow());
     editor->show();
     editor->raise();
     editor->activateWindow();
@@ -60,6 +97,7 @@ AccountEditor *AccountEditors::showAccount(int kind, int32_t id, bool leaveIdEmp
         editor->Populate(id, leaveIdEmpty);
         letGoOfNew(*editor);
     }
+    placeOverOwner(*editor, m_host.ownerWindow());
     editor->show();
     editor->raise();
     editor->activateWindow();

@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QToolButton>
 
@@ -342,6 +343,26 @@ TEST_F(UnsavedChangesTest, ClosingAnotherWindowLeavesThePendingNewAccount)
     editors.showAccount(Bank, bank, false)->close();
     flushDeletes();
     EXPECT_TRUE(host.pendingNew);
+}
+
+
+// Wherever the main window stands, a window that opens stands over it and wholly on its
+// screen: an owner in each corner, the editor inside the screen's free area every time.
+TEST_F(UnsavedChangesTest, AnEditorOpensOverItsOwnerAndOnItsScreen)
+{
+    const QRect area = host.owner.screen()->availableGeometry();
+    host.owner.resize(300, 200);
+    const QPoint corners[] = {area.topLeft(), area.bottomRight() - QPoint(300, 200), {area.left(), area.bottom() - 200},
+                              {area.right() - 300, area.top()}};
+    for (const QPoint &corner : corners) {
+        host.owner.move(corner);
+        host.owner.show();
+        AccountEditor *editor = editors.showNew(WebSite);
+        ASSERT_NE(editor, nullptr);
+        EXPECT_TRUE(area.contains(editor->frameGeometry())) << corner.x() << "," << corner.y();
+        editors.closeAll();
+        flushDeletes();
+    }
 }
 
 } // namespace
