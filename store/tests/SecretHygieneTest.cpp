@@ -20,6 +20,7 @@
 
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -145,8 +146,21 @@ std::vector<bool> scanMemory(pid_t pid, const std::vector<std::string>& needles)
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KH_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KH_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 TEST(SecretHygiene, NothingSecretStaysInMemoryAfterOpenListAndClose)
 {
+#ifdef KH_UNDER_ADDRESS_SANITIZER
+    // Its shadow memory and allocator reserve terabytes of readable address space, and its
+    // fake stacks keep frames off the stack: the scan means something only without it.
+    GTEST_SKIP() << "the memory scan runs in the build without AddressSanitizer";
+#endif
     TempDir dir;
     const std::string path = dir.file("vault.kh");
     int toChild[2];
@@ -155,6 +169,8 @@ TEST(SecretHygiene, NothingSecretStaysInMemoryAfterOpenListAndClose)
     // session leaves behind; it gets the master password through the pipe.
     const pid_t pid = ::fork();
     if (pid == 0) {
+        // A parent that fails before it ends the stopped child takes the child with it.
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::close(toChild[1]);
         char buffer[256] = {};
         size_t length = 0;
