@@ -125,7 +125,9 @@ Botan::secure_vector<uint8_t> deriveArgon2id(std::string_view password, std::spa
         std::copy_n(digest.begin(), sizeof salt16, salt16);
     }
     Botan::secure_vector<uint8_t> key(CipherEngine::KeyLength);
-    const int failed = crypto_pwhash(key.data(), key.size(), password.data(), password.size(), salt16, params.passes,
+    // An empty view may have no data pointer, which the library must not be given.
+    const char* const text = password.empty() ? "" : password.data();
+    const int failed = crypto_pwhash(key.data(), key.size(), text, password.size(), salt16, params.passes,
                                      static_cast<size_t>(params.memoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13);
     if (failed != 0)
         throw Botan::Internal_Error("Argon2id failed");
