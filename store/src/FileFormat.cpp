@@ -75,19 +75,11 @@ bool readAccount(Reader& in, StoredAccount& account)
     return true;
 }
 
-template <typename T>
-void put(std::string& out, T value)
-{
-    char raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));
-    out.append(raw, sizeof(T));
-}
-
 bool putText(std::string& out, std::string_view text)
 {
     if (text.size() > MaxTextLength)
         return false;
-    put<uint16_t>(out, static_cast<uint16_t>(text.size()));
+    appendRaw<uint16_t>(out, static_cast<uint16_t>(text.size()));
     out.append(text);
     return true;
 }
@@ -165,13 +157,13 @@ bool writeImage(const Image& image, std::string& bytes)
     bytes.reserve(size);
 
     if (image.accounts.empty()) {
-        put<uint16_t>(bytes, 0);
+        appendRaw<uint16_t>(bytes, 0);
     } else {
         if (image.accounts.size() > std::numeric_limits<uint32_t>::max())
             return false;
-        put<uint16_t>(bytes, 1);
-        put<uint32_t>(bytes, static_cast<uint32_t>(image.accounts.size()));
-        put<int32_t>(bytes, 0);
+        appendRaw<uint16_t>(bytes, 1);
+        appendRaw<uint32_t>(bytes, static_cast<uint32_t>(image.accounts.size()));
+        appendRaw<int32_t>(bytes, 0);
     }
     for (const auto& account : image.accounts) {
         if (account.Type < std::numeric_limits<int16_t>::min() || account.Type > std::numeric_limits<int16_t>::max())
@@ -181,17 +173,17 @@ bool writeImage(const Image& image, std::string& bytes)
         const std::string_view texts = account.texts();
         const size_t idEnd = skipTexts(texts, 0, 0, KindTextCount);
         const size_t expirationEnd = skipTexts(texts, idEnd, KindTextCount, 3);
-        put<int16_t>(bytes, static_cast<int16_t>(account.Type));
+        appendRaw<int16_t>(bytes, static_cast<int16_t>(account.Type));
         bytes.append(texts.substr(0, idEnd - IdBytes));
-        put<int32_t>(bytes, account.ID);
+        appendRaw<int32_t>(bytes, account.ID);
         bytes.append(texts.substr(idEnd, expirationEnd - ExpirationBytes - idEnd));
-        put<double>(bytes, account.SecretCodeExpiration);
+        appendRaw<double>(bytes, account.SecretCodeExpiration);
         bytes.append(texts.substr(expirationEnd));
-        put<double>(bytes, account.AccountDate);
-        put<double>(bytes, account.Modified);
-        put<uint16_t>(bytes, account.ThisIsMyAccount ? 0xffff : 0);
+        appendRaw<double>(bytes, account.AccountDate);
+        appendRaw<double>(bytes, account.Modified);
+        appendRaw<uint16_t>(bytes, account.ThisIsMyAccount ? 0xffff : 0);
     }
-    return putText(bytes, image.test) && (put<double>(bytes, image.lastTest), true) &&
+    return putText(bytes, image.test) && (appendRaw<double>(bytes, image.lastTest), true) &&
            putText(bytes, image.version) && putText(bytes, image.fileName);
 }
 

@@ -3,10 +3,21 @@
 
 #include "Image.h"
 
+#include <cstring>
 #include <string>
 #include <string_view>
 
 namespace QX_KH::detail {
+
+// Appends the value's bytes as they lie in memory (the file is little-endian, as is
+// every machine the store builds on).
+template <typename T>
+void appendRaw(std::string& out, T value)
+{
+    char raw[sizeof(T)];
+    std::memcpy(raw, &value, sizeof(T));
+    out.append(raw, sizeof(T));
+}
 
 inline constexpr size_t MinRecordSize = 160;  // a record whose texts are all empty
 

@@ -1,5 +1,7 @@
 #include "Trailer.h"
 
+#include "FileFormat.h"
+
 #include <botan/hash.h>
 #include <botan/kdf.h>
 #include <botan/mac.h>
@@ -44,14 +46,6 @@ uint32_t getU32(const char* p)
     uint32_t value;
     std::memcpy(&value, p, sizeof value);
     return value;
-}
-
-template <typename T>
-void put(std::string& out, T value)
-{
-    char raw[sizeof(T)];
-    std::memcpy(raw, &value, sizeof(T));
-    out.append(raw, sizeof(T));
 }
 
 // An unkeyed digest of the header: a damaged salt or cost is told from a wrong
@@ -129,16 +123,16 @@ void appendTrailer(std::string& bytes, const Trailer& trailer, const Botan::secu
 {
     const size_t start = bytes.size();
     bytes.append(Magic, sizeof Magic);
-    put<uint16_t>(bytes, Version);
-    put<uint16_t>(bytes, Argon2idDerivation);
-    put<uint32_t>(bytes, trailer.params.memoryKiB);
-    put<uint32_t>(bytes, trailer.params.passes);
-    put<uint32_t>(bytes, trailer.params.lanes);
+    appendRaw<uint16_t>(bytes, Version);
+    appendRaw<uint16_t>(bytes, Argon2idDerivation);
+    appendRaw<uint32_t>(bytes, trailer.params.memoryKiB);
+    appendRaw<uint32_t>(bytes, trailer.params.passes);
+    appendRaw<uint32_t>(bytes, trailer.params.lanes);
     bytes.append(reinterpret_cast<const char*>(trailer.salt.data()), trailer.salt.size());
     const auto check = headerCheck(bytes.data() + start);
     bytes.append(reinterpret_cast<const char*>(check.data()), check.size());
     bytes.append(trailer.sections);
-    put<uint32_t>(bytes, static_cast<uint32_t>(bytes.size() - start + LengthSize + SealSize));
+    appendRaw<uint32_t>(bytes, static_cast<uint32_t>(bytes.size() - start + LengthSize + SealSize));
     const auto seal = sealOf(bytes, trailer, masterKey);
     bytes.append(reinterpret_cast<const char*>(seal.data()), seal.size());
 }
