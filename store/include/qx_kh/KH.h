@@ -4,6 +4,7 @@
 #pragma once
 
 #include <qx_kh/Dates.h>
+#include <qx_kh/DiskStamp.h>
 #include <qx_kh/Kinds.h>
 #include <qx_kh/Records.h>
 
@@ -30,6 +31,22 @@ enum class LoadResult {
     WrongPassword,  // the password does not open the file
     Damaged,        // not a password file, cut short, or changed behind the store's back
     Unreadable,     // missing, not a regular file, or the system refused to read it
+};
+
+// An account deleted from a password file, remembered by the account's identifier so
+// that a merge with another copy of the file does not bring it back.
+struct AccountDeletion {
+    std::string Uid;
+    double When = 0;  // a date as in Dates.h
+};
+
+// One copy of a password file's accounts as stored, with what pairs them across copies:
+// each account's stable identifier (32 lower-case hex digits, kept with the file) and the
+// file's recent deletions. What a merge takes.
+struct StoredCopy {
+    std::vector<Account> Accounts;  // stored order; AccountDate as stored, IDs as in the image
+    std::vector<std::string> Uids;  // one per account; empty texts for a file without them
+    std::vector<AccountDeletion> Deletions;
 };
 
 namespace crypto {
@@ -70,6 +87,38 @@ public:
     bool change_MasterPassword(const std::string& NewPassword);
     // Forgets the image, the master password, its derived key and every scratch buffer.
     void close_KHFile();
+
+    // Copies of a password file, for a merge with the file on disk or with another file.
+    // The file on disk as the last load (or a save's reload) found it, taken just before
+    // it read the file: when the file's stamp differs now, another program changed it.
+    DiskStamp get_LoadedStamp() const;
+    // The open file again from disk, keeping the image when it fails; the renumbering
+    // (get_RenumberedID) pairs the accounts by identifier, or else by kind, account name
+    // and description, in stored order. With Password, the file is opened with that
+    // password (when it changed elsewhere) and it becomes the kept master password.
+    LoadResult reload_KHFile(const std::string* Password = nullptr);
+    // The image as it is now, unsaved changes included.
+    bool get_CurrentCopy(StoredCopy& Copy);
+    // The file as the last load read it (the common base of the image and of the file on
+    // disk), with the identifiers the image gave its accounts then.
+    bool get_LoadedCopy(StoredCopy& Copy);
+    // Reads a password file (another one, or the open file as it is on disk now) without
+    // touching the image: with the kept master password, or with Password. IDs are 1 to n.
+    LoadResult read_Copy(const std::string& FileName, StoredCopy& Copy, const std::string* Password = nullptr);
+    // The identifier of the account with the ID; empty when there is none.
+    std::string get_AccountUid(int32_t IDAccount) const;
+    // Gives the account with the ID this identifier (32 hex digits), as a merge does for an
+    // account it brings from another copy; false when no account has the ID, the text is
+    // not an identifier, or another account holds it.
+    bool set_AccountUid(int32_t IDAccount, const std::string& Uid);
+    // The deletions the file remembers, and a way to add those of a merged copy (each
+    // identifier once, with its latest time; the oldest are forgotten beyond a bound).
+    std::vector<AccountDeletion> get_Deletions() const;
+    void add_Deletions(const std::vector<AccountDeletion>& Deletions);
+    // Writes the image, re-keyed under a fresh salt, to another file that becomes the open
+    // one, all or nothing; the old file stays as it is. For an open file deleted or
+    // replaced behind the program's back.
+    bool save_KHFileAs(const std::string& FileName);
     void deleteKHFile(const std::string& KHFileName);
     bool isLoaded() const;
     std::string get_FullFileName() const;
