@@ -56,8 +56,10 @@ bool Main::lock_File()
     // Nobody is there to answer a question: the editors keep what they can, unasked.
     close_AccountWindows(true);
     recent_.save_History();
-    if (isModified_ && !write_File()) {
-        showPopUpMessage(translate(10900), PopUpSecs, PopUpWarning);
+    bool explained = false;
+    if (isModified_ && !write_File(true, explained)) {
+        if (!explained)
+            showPopUpMessage(translate(10900), PopUpSecs, PopUpWarning);
         // Closing now would throw the changes away; the next idle period tries again.
         if (store_.isLoaded()) {
             update_caption();

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "FileWatch.h"
 #include "Funzioni.h"
 #include "Identity.h"
 #include "IniAccess.h"
@@ -61,6 +62,7 @@ void Main::UpdateMenus()
     setEntries(managerMenu_);
     setEntries(hiddenMenu_);
     kindBar_->setFileOpen(loaded);
+    fileWatch_->follow();
     // The entries that need a selection, and the jump entries, follow the list.
     update_SelectionMenus();
 }
@@ -193,22 +195,16 @@ bool Main::save_IfModified(bool Silent)
     return save_File();
 }
 
-bool Main::write_File()
-{
-    if (!store_.save_KHFile())
-        return false;
-    follow_Renumbering();
-    return true;
-}
-
 bool Main::save_File()
 {
-    if (write_File()) {
+    bool explained = false;
+    if (write_File(false, explained)) {
         set_Modified(false);
         return true;
     }
     // The changes are still unsaved: keep the mark so that closing asks again.
-    platform_.showError(this, translate(10900), translate(970));
+    if (!explained)
+        platform_.showError(this, translate(10900), translate(970));
     if (!store_.isLoaded()) {
         UpdateBar();
         model_->clear();

@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "FileWatch.h"
 #include "Funzioni.h"
 #include "Identity.h"
 #include "IniAccess.h"
@@ -99,6 +100,9 @@ Main::Main(QX_KH::KH &store, QX_Language::Main &translator, IniAccess &ini, Shar
     update_caption();
     connect(&clipboardWatch_, &ClipboardWatch::replaced, this,
             [this] { showPopUpMessage(translate(800), PopUpSecs, PopUpWarning); });
+    fileWatch_ = new FileWatch(store_, this);
+    connect(fileWatch_, &FileWatch::changedOnDisk, this, &Main::file_ChangedOnDisk);
+    connect(fileWatch_, &FileWatch::conflictCopiesFound, this, &Main::merge_ConflictCopies);
 }
 
 Main::~Main() = default;

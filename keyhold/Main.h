@@ -12,6 +12,8 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
+#include <string>
 #include <map>
 #include <utility>
 #include <vector>
@@ -41,6 +43,7 @@ class KindBar;
 class Platform;
 class SharedForm;
 class AccountEditors;
+class FileWatch;
 
 // The main window: the menus, the kind bar, the account list and the status bar, the file
 // commands and the start-up and shutdown of the program. The account commands live in
@@ -197,8 +200,22 @@ protected:
     void select_Keys(const QStringList &keys, const QString &current);
     // The column the list is sorted by, -1 for none.
     int sortedColumn() const;
-    // Writes the file; every save of the program goes through here. False when it failed.
-    bool write_File();
+    // Writes the file; every save of the program goes through here. A change that another
+    // program made to the file since it was read is merged in first, never written over.
+    // False when nothing was written; explained is set when the user was told why.
+    // Unattended (the automatic lock), nothing is asked.
+    bool write_File(bool unattended, bool &explained);
+    // The file changed on disk: reloaded when the image holds no unsaved change.
+    void file_ChangedOnDisk();
+    // Offers to merge the conflict copies that a synchronisation service left beside the
+    // file, and moves those merged to the trash once the file is saved.
+    void merge_ConflictCopies(const QStringList &paths);
+    // Saves the open accounts as another file, which becomes the open one.
+    enum class SaveAsResult { Saved, Cancelled, Failed };
+    SaveAsResult save_As();
+    // Asks for the master password of a file that another computer changed; empty when
+    // the user cancels.
+    std::optional<std::string> ask_FilePassword(int text, const QString &path);
 
     // What the list shows, so that a refill after a save shows the same.
     enum class ListedView { Kind, All, Found };
@@ -258,6 +275,7 @@ private:
     QList<QAction *> languageActions_;
     QPointer<InputPassword> inputPassword_;
     AccountEditors *editors_ = nullptr;
+    FileWatch *fileWatch_ = nullptr;
     QPointer<QWidget> findDialog_;
     QPointer<QWidget> aboutBox_;
     QX_Inactivity::QX_Inactivity_ *inactivity_ = nullptr;

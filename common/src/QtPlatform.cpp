@@ -50,6 +50,15 @@ std::optional<QString> QtPlatform::inputBox(QWidget *parent, const QString &prom
     return text;
 }
 
+std::optional<QString> QtPlatform::passwordBox(QWidget *parent, const QString &prompt, const QString &title)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(parent, title, prompt, QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
 std::optional<QString> QtPlatform::openFileName(QWidget *parent, const FileDialogRequest &request)
 {
     return chosen(QFileDialog::getOpenFileName(parent, request.title, startPath(request),

@@ -19,6 +19,7 @@ const char *boxKindName(BoxKind kind)
     case BoxKind::Question: return "question box";
     case BoxKind::Error: return "error box";
     case BoxKind::Input: return "input box";
+    case BoxKind::Password: return "password box";
     case BoxKind::OpenFile: return "open dialog";
     case BoxKind::SaveFile: return "save dialog";
     }
@@ -49,6 +50,11 @@ ScriptedPlatform &ScriptedPlatform::expectQuestion(const QString &textPart, bool
 ScriptedPlatform &ScriptedPlatform::expectError(const QString &textPart)
 {
     return expect({BoxKind::Error, textPart, false, std::nullopt, {}});
+}
+
+ScriptedPlatform &ScriptedPlatform::expectPassword(const QString &promptPart, std::optional<QString> answer)
+{
+    return expect({BoxKind::Password, promptPart, false, std::move(answer), {}});
 }
 
 ScriptedPlatform &ScriptedPlatform::expectInput(const QString &promptPart, std::optional<QString> answer)
@@ -142,6 +148,12 @@ std::optional<QString> ScriptedPlatform::inputBox(QWidget *, const QString &prom
                                                   const QString &)
 {
     const auto e = take(BoxKind::Input, prompt, title);
+    return e ? e->answer : std::nullopt;
+}
+
+std::optional<QString> ScriptedPlatform::passwordBox(QWidget *, const QString &prompt, const QString &title)
+{
+    const auto e = take(BoxKind::Password, prompt, title);
     return e ? e->answer : std::nullopt;
 }
 

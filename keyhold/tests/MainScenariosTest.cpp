@@ -343,7 +343,9 @@ TEST_F(ScenarioFixture, TheSaveErrorHasItsOwnTitle)
     openWith({});
     main->set_Modified(true);
     ASSERT_TRUE(QFile::remove(path));
-    ASSERT_TRUE(QDir().mkdir(path)) << "a folder where the file was cannot be written over";
+    ASSERT_TRUE(QDir().mkdir(path)) << "a folder where the file was is never written over";
+    platform.expectError(T(1206).arg(QStringLiteral("vault.kh")));
+    platform.expectSaveFile(folder.path() + QStringLiteral("/no such folder/vault.kh"));
     platform.expectError(T(10900));
     action("menu_save")->trigger();
     EXPECT_EQ(platform.shownBoxes().back().title, T(970));

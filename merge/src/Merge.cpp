@@ -186,6 +186,11 @@ private:
         copy.entry.uid.clear();
         copy.entry.account.Common.ID = 0;
         copy.entry.account.Common.Description += options_.conflictSuffix;
+        // Kept already by an earlier merge of the same two versions (one whose write failed).
+        for (const auto& held : mine_.accounts) {
+            if (sameContent(held.account, copy.entry.account))
+                return;
+        }
         result_.summary.conflicts.push_back(nameOf(copy.entry.account));
         result_.accounts.push_back(std::move(copy));
     }

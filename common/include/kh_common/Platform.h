@@ -32,6 +32,8 @@ public:
     // The input box; std::nullopt when the user cancels.
     virtual std::optional<QString> inputBox(QWidget *parent, const QString &prompt,
                                             const QString &title, const QString &proposed) = 0;
+    // An input box whose typing shows as dots, for a password; std::nullopt when cancelled.
+    virtual std::optional<QString> passwordBox(QWidget *parent, const QString &prompt, const QString &title) = 0;
     // The open and save dialogs; the chosen full path, or std::nullopt when cancelled.
     virtual std::optional<QString> openFileName(QWidget *parent, const FileDialogRequest &request) = 0;
     virtual std::optional<QString> saveFileName(QWidget *parent, const FileDialogRequest &request) = 0;

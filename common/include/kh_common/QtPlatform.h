@@ -12,6 +12,7 @@ class QtPlatform final : public Platform {
 public:
     bool askYesNo(QWidget *parent, const QString &text, const QString &title) override;
     void showError(QWidget *parent, const QString &text, const QString &title) override;
+    std::optional<QString> passwordBox(QWidget *parent, const QString &prompt, const QString &title) override;
     std::optional<QString> inputBox(QWidget *parent, const QString &prompt, const QString &title,
                                     const QString &proposed) override;
     std::optional<QString> openFileName(QWidget *parent, const FileDialogRequest &request) override;

@@ -10,7 +10,7 @@
 
 namespace Keyhold {
 
-enum class BoxKind { Question, Error, Input, OpenFile, SaveFile };
+enum class BoxKind { Question, Error, Input, Password, OpenFile, SaveFile };
 
 // The platform seam for tests (link kh_common_testing). Boxes are answered from a script of
 // expectations, in order; a box the script does not expect next fails the running GoogleTest
@@ -34,6 +34,7 @@ public:
     ScriptedPlatform &expectQuestion(const QString &textPart, bool answer);
     ScriptedPlatform &expectError(const QString &textPart);
     ScriptedPlatform &expectInput(const QString &promptPart, std::optional<QString> answer);
+    ScriptedPlatform &expectPassword(const QString &promptPart, std::optional<QString> answer);
     ScriptedPlatform &expectOpenFile(std::optional<QString> path);
     ScriptedPlatform &expectSaveFile(std::optional<QString> path);
     // Runs while the last expected box is up, before it answers.
@@ -55,6 +56,7 @@ public:
     void showError(QWidget *parent, const QString &text, const QString &title) override;
     std::optional<QString> inputBox(QWidget *parent, const QString &prompt, const QString &title,
                                     const QString &proposed) override;
+    std::optional<QString> passwordBox(QWidget *parent, const QString &prompt, const QString &title) override;
     std::optional<QString> openFileName(QWidget *parent, const FileDialogRequest &request) override;
     std::optional<QString> saveFileName(QWidget *parent, const FileDialogRequest &request) override;
     bool openAddress(const QString &address) override;

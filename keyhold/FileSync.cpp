@@ -1,0 +1,259 @@
+// A password file on a synchronised folder: what the main window does when another
+// program changes the open file, when a save finds such a change, and with the conflict
+// copies a synchronisation service leaves beside the file.
+#include "Main.h"
+
+#include "FileWatch.h"
+#include "Funzioni.h"
+#include "MainShared.h"
+
+#include <kh_common/Platform.h>
+#include <kh_common/SharedForm.h>
+#include <kh_merge/SaveMerging.h>
+#include <kh_merge/StoreMerge.h>
+#include <qx_kh/KH.h>
+#include <qx_kh/MasterPasswordRule.h>
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace Keyhold {
+
+using namespace MainShared;
+
+namespace {
+
+constexpr int MaxNamesShown = 5;
+
+QString namesOf(const std::vector<KhMerge::Named> &names)
+{
+    QStringList shown;
+    for (const auto &name : names) {
+        if (shown.size() == MaxNamesShown) {
+            shown << QStringLiteral("...");
+            break;
+        }
+        QString text = fromStd(name.accountName);
+        if (!name.description.empty())
+            text += QStringLiteral(" - ") + fromStd(name.description);
+        shown << text;
+    }
+    return shown.join(QStringLiteral(", "));
+}
+
+} // namespace
+
+std::optional<std::string> Main::ask_FilePassword(int text, const QString &path)
+{
+    const std::optional<QString> typed =
+        platform_.passwordBox(this, translate(text).arg(QFileInfo(path).fileName()), translate(TextSyncTitle));
+    if (!typed)
+        return std::nullopt;
+    const QByteArray utf8 = typed->toUtf8();
+    return std::string(QX_KH::trimMasterPassword(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size()))));
+}
+
+void Main::file_ChangedOnDisk()
+{
+    if (!store_.isLoaded())
+        return;
+    const QString path = fromStd(store_.get_FullFileName());
+    const QString name = QFileInfo(path).fileName();
+    const QX_KH::DiskStamp onDisk = QX_KH::DiskStamp::of(path.toStdString());
+    if (!onDisk.exists) {
+        showPopUpMessage(translate(TextGoneNotice).arg(name), PopUpSecs, PopUpWarning);
+        return;
+    }
+    // Unsaved changes are never thrown away by a reload: the save merges them.
+    if (isModified_ || pendingNew_) {
+        showPopUpMessage(translate(TextWillMerge).arg(name), PopUpSecs, PopUpInformation);
+        return;
+    }
+    QX_KH::LoadResult result = store_.reload_KHFile();
+    if (result == QX_KH::LoadResult::WrongPassword) {
+        const std::optional<std::string> password = ask_FilePassword(TextPasswordChangedReload, path);
+        if (!password)
+            return;
+        result = store_.reload_KHFile(&*password);
+    }
+    switch (result) {
+    case QX_KH::LoadResult::Opened:
+        follow_Renumbering();
+        UpdateBar();
+        showPopUpMessage(translate(TextReloaded).arg(name), PopUpSecs, PopUpInformation);
+        break;
+    case QX_KH::LoadResult::WrongPassword:
+        platform_.showError(this, translate(TextWrongPasswordKept), translate(TextSyncTitle));
+        break;
+    case QX_KH::LoadResult::Damaged:
+    case QX_KH::LoadResult::Unreadable:
+        showPopUpMessage(translate(QX_KH::DiskStamp::of(path.toStdString()).exists ? TextForeignNotice : TextGoneNotice)
+                             .arg(name),
+                         PopUpSecs, PopUpWarning);
+        break;
+    }
+}
+
+bool Main::write_File(bool unattended, bool &explained)
+{
+    explained = false;
+    const QString path = fromStd(store_.get_FullFileName());
+    const QString name = QFileInfo(path).fileName();
+    KhMerge::SaveOptions options;
+    options.merge.conflictSuffix = QStringLiteral(" (%1)").arg(translate(TextConflictWord)).toStdString();
+    std::optional<std::string> password;
+    for (;;) {
+        options.password = password ? &*password : nullptr;
+        const KhMerge::SaveOutcome outcome = KhMerge::saveMerging(store_, options);
+        const auto tell = [&](int text) {
+            explained = true;
+            if (unattended)
+                showPopUpMessage(translate(text).arg(name), PopUpSecs, PopUpWarning);
+            else
+                platform_.showError(this, translate(text).arg(name), translate(TextSyncTitle));
+        };
+        switch (outcome.status) {
+        case KhMerge::SaveStatus::Saved:
+            follow_Renumbering();
+            return true;
+        case KhMerge::SaveStatus::Merged: {
+            follow_Renumbering();
+            const KhMerge::Summary &summary = outcome.summary;
+            QStringList lines{translate(TextMergedHead).arg(name)};
+            const std::pair<int, const std::vector<KhMerge::Named> *> parts[] = {
+                {TextMergedAdded, &summary.added},       {TextMergedUpdated, &summary.updated},
+                {TextMergedDeleted, &summary.deleted},   {TextMergedRestored, &summary.restored},
+                {TextMergedConflicts, &summary.conflicts}};
+            for (const auto &[text, names] : parts) {
+                if (!names->empty())
+                    lines << translate(text).arg(names->size()) + QStringLiteral(": ") + namesOf(*names);
+            }
+            showPopUpMessage(lines.join(u'\n'), PopUpSecs * 2, PopUpInformation);
+            return true;
+        }
+        case KhMerge::SaveStatus::PasswordNeeded:
+            if (password)
+                platform_.showError(this, translate(TextWrongPasswordKept), translate(TextSyncTitle));
+            if (unattended) {
+                tell(TextWillMerge);
+                return false;
+            }
+            password = ask_FilePassword(TextPasswordChangedMerge, path);
+            if (!password) {
+                explained = true;
+                return false;
+            }
+            continue;
+        case KhMerge::SaveStatus::Gone:
+        case KhMerge::SaveStatus::Foreign:
+            tell(outcome.status == KhMerge::SaveStatus::Gone ? TextGoneSaveAs : TextForeignSaveAs);
+            if (unattended)
+                return false;
+            switch (save_As()) {
+            case SaveAsResult::Saved:
+                return true;
+            case SaveAsResult::Cancelled:
+                return false;
+            case SaveAsResult::Failed:
+                // The plain save error follows.
+                explained = false;
+                return false;
+            }
+            return false;
+        case KhMerge::SaveStatus::KeptChanging:
+            // What was merged before the file changed again stays in the list, unsaved.
+            refill_List();
+            tell(TextKeptChanging);
+            return false;
+        case KhMerge::SaveStatus::Failed:
+            refill_List();
+            return false;
+        }
+        return false;
+    }
+}
+
+Main::SaveAsResult Main::save_As()
+{
+    FileDialogRequest request;
+    request.title = translate(TextSaveAsTitle);
+    request.proposedName = QFileInfo(fromStd(store_.get_FullFileName())).fileName();
+    request.startFolder = Funzioni::get_LastFolder();
+    request.filter = translate(TextFileFilter) + QStringLiteral("|*.kh");
+    const std::optional<QString> chosen = platform_.saveFileName(this, request);
+    if (!chosen)
+        return SaveAsResult::Cancelled;
+    QString file = *chosen;
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".kh");
+    if (!store_.save_KHFileAs(file.toStdString()))
+        return SaveAsResult::Failed;
+    follow_Renumbering();
+    add_LastUsed(file);
+    Funzioni::set_LastOpen(file);
+    update_caption();
+    UpdateMenus();
+    return SaveAsResult::Saved;
+}
+
+void Main::merge_ConflictCopies(const QStringList &paths)
+{
+    if (!store_.isLoaded() || paths.isEmpty())
+        return;
+    const QString name = QFileInfo(fromStd(store_.get_FullFileName())).fileName();
+    QStringList names;
+    for (const QString &path : paths)
+        names << QFileInfo(path).fileName();
+    if (!platform_.askYesNo(this,
+                            translate(TextCopiesFound).arg(name) + QStringLiteral("\n\n") + names.join(u'\n') +
+                                QStringLiteral("\n\n") + translate(TextCopiesQuestion),
+                            translate(TextSyncTitle)))
+        return;
+    KhMerge::Options options;
+    options.conflictSuffix = QStringLiteral(" (%1)").arg(translate(TextConflictWord)).toStdString();
+    QStringList merged;
+    QStringList leftAlone;
+    bool changed = false;
+    for (const QString &path : paths) {
+        QX_KH::StoredCopy copy;
+        QX_KH::LoadResult read = store_.read_Copy(path.toStdString(), copy);
+        if (read == QX_KH::LoadResult::WrongPassword) {
+            if (const std::optional<std::string> password = ask_FilePassword(TextCopyPassword, path))
+                read = store_.read_Copy(path.toStdString(), copy, &*password);
+        }
+        if (read != QX_KH::LoadResult::Opened) {
+            leftAlone << QFileInfo(path).fileName();
+            continue;
+        }
+        // A copy made when two computers saved at once has no common base with the file.
+        const KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(store_, std::move(copy), nullptr, options);
+        changed = changed || result.changed;
+        if (!result.ok) {
+            leftAlone << QFileInfo(path).fileName();
+            continue;
+        }
+        merged << path;
+    }
+    if (changed) {
+        set_Modified(true);
+        refill_List();
+        if (!save_File())
+            return;
+    }
+    QStringList trashed;
+    for (const QString &path : merged) {
+        if (QFile::moveToTrash(path))
+            trashed << QFileInfo(path).fileName();
+        else
+            leftAlone << QFileInfo(path).fileName();
+    }
+    QStringList lines;
+    if (!trashed.isEmpty())
+        lines << translate(TextCopiesTrashed).arg(trashed.join(QStringLiteral(", ")));
+    for (const QString &copy : leftAlone)
+        lines << translate(TextCopyLeftAlone).arg(copy);
+    if (!lines.isEmpty())
+        showPopUpMessage(lines.join(u'\n'), PopUpSecs, leftAlone.isEmpty() ? PopUpInformation : PopUpWarning);
+}
+
+} // namespace Keyhold

@@ -1,0 +1,190 @@
+// The open file on a synchronised folder: another program replaces it (with and without
+// unsaved changes here), a save finds it changed, it is deleted, and a service leaves a
+// conflict copy beside it. Driven through the real main window; the other computer is a
+// second store writing a copy that another process then renames over the file.
+#include "AccountListModel.h"
+#include "FileWatch.h"
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace Keyhold::Testing {
+namespace {
+
+constexpr const char *Password = "secret1";
+constexpr int WatchWaitMs = 10000;
+
+class FileSyncFixture : public MainFixture {
+public:
+    void openWith(std::initializer_list<AccountSpec> accounts)
+    {
+        path = makePasswordFile(folder.path(), QStringLiteral("vault.kh"), Password, accounts);
+        start();
+        main->ask_MasterPassword(path);
+        typePassword(QString::fromLatin1(Password));
+        ASSERT_TRUE(store.isLoaded());
+        main->RefreshInfo();
+    }
+
+    // The other computer: changes a copy of the file, which another process then renames
+    // over it, as a synchronisation service delivers a file.
+    void otherComputer(const std::function<void(QX_KH::KH &)> &change, const QString &as = {})
+    {
+        const QString copy = folder.path() + QStringLiteral("/incoming.tmp");
+        QFile::remove(copy);
+        ASSERT_TRUE(QFile::copy(path, copy));
+        {
+            QX_KH::KH other;
+            ASSERT_TRUE(other.load_KHFile(copy.toStdString(), Password));
+            change(other);
+            ASSERT_TRUE(other.save_KHFile());
+        }
+        ASSERT_EQ(QProcess::execute(QStringLiteral("mv"), {copy, as.isEmpty() ? path : as}), 0);
+    }
+
+    static void add(QX_KH::KH &kh, const char *name)
+    {
+        QX_KH::Account account;
+        account.Common.Credentials.AccountName = name;
+        account.Common.Credentials.SecretCode = std::string("pw") + name;
+        ASSERT_TRUE(kh.set_Account(account));
+    }
+
+    // The account names of the file on disk.
+    std::set<std::string> namesOnDisk(const QString &file)
+    {
+        QX_KH::KH reader;
+        EXPECT_TRUE(reader.load_KHFile(file.toStdString(), Password));
+        std::vector<QX_KH::AccountSummary> accounts;
+        reader.get_AccountSummaries(accounts);
+        std::set<std::string> names;
+        for (const auto &account : accounts)
+            names.insert(account.AccountName);
+        return names;
+    }
+
+    QStringList listedNames() const
+    {
+        QStringList names;
+        for (int row = 0; row < main->accountModel().rowCount(); ++row)
+            names << main->accountModel().row(row).accountName;
+        names.sort();
+        return names;
+    }
+
+    bool popUpSays(const QString &text) const
+    {
+        for (const QString &shown : popUpTexts(popups)) {
+            if (shown.contains(text))
+                return true;
+        }
+        return false;
+    }
+
+    QString path;
+};
+
+TEST_F(FileSyncFixture, ReplacedFileIsReloadedKeepingTheSelection)
+{
+    openWith({{0, "Site A", "A"}, {0, "Site B", "B"}, {0, "Site C", "C"}});
+    main->accountList().setCurrentIndex(main->accountModel().index(2, 0));
+    const QString selected = main->accountModel().row(2).accountName;
+    otherComputer([](QX_KH::KH &other) {
+        other.delete_Account(1, QX_KH::Accounts::nd);
+        add(other, "D");
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(popUpSays(T(1200).arg(QStringLiteral("vault.kh"))), WatchWaitMs);
+    EXPECT_EQ(listedNames(), QStringList({"B", "C", "D"}));
+    EXPECT_FALSE(main->IsModified());
+    const QModelIndex current = main->accountList().currentIndex();
+    ASSERT_TRUE(current.isValid());
+    EXPECT_EQ(main->accountModel().row(current.row()).accountName, selected) << "the selection stays on its account";
+
+    // Watched again after the rename: a second change is seen too.
+    otherComputer([](QX_KH::KH &other) { add(other, "E"); });
+    QTRY_COMPARE_WITH_TIMEOUT(listedNames(), QStringList({"B", "C", "D", "E"}), WatchWaitMs);
+    platform.verifyAndClear();
+}
+
+TEST_F(FileSyncFixture, ReplacedFileWithUnsavedChangesIsMergedAtTheSave)
+{
+    openWith({{0, "Site A", "A"}, {0, "Site B", "B"}});
+    add(store, "Mine");
+    main->set_Modified(true);
+    otherComputer([](QX_KH::KH &other) { add(other, "Theirs"); });
+    QTRY_VERIFY_WITH_TIMEOUT(popUpSays(T(1201).arg(QStringLiteral("vault.kh"))), WatchWaitMs);
+    EXPECT_EQ(namesOnDisk(path), (std::set<std::string>{"A", "B", "Theirs"})) << "nothing written yet";
+
+    action("menu_save")->trigger();
+    EXPECT_FALSE(main->IsModified());
+    EXPECT_EQ(namesOnDisk(path), (std::set<std::string>{"A", "B", "Mine", "Theirs"}));
+    EXPECT_EQ(listedNames(), QStringList({"A", "B", "Mine", "Theirs"}));
+    EXPECT_TRUE(popUpSays(T(1208).arg(QStringLiteral("vault.kh"))));
+    platform.verifyAndClear();
+}
+
+TEST_F(FileSyncFixture, SaveChecksTheDiskEvenBeforeTheWatcherReports)
+{
+    openWith({{0, "Site A", "A"}});
+    add(store, "Mine");
+    main->set_Modified(true);
+    // No event is processed between the change on disk and the save.
+    otherComputer([](QX_KH::KH &other) { add(other, "Theirs"); });
+    EXPECT_TRUE(main->save_File());
+    EXPECT_EQ(namesOnDisk(path), (std::set<std::string>{"A", "Mine", "Theirs"}));
+    platform.verifyAndClear();
+}
+
+TEST_F(FileSyncFixture, FileDeletedWhileOpenIsSavedWhereTheUserSays)
+{
+    openWith({{0, "Site A", "A"}});
+    add(store, "Mine");
+    main->set_Modified(true);
+    ASSERT_TRUE(QFile::remove(path));
+    const QString elsewhere = folder.path() + QStringLiteral("/rescued.kh");
+    platform.expectError(T(1205).arg(QStringLiteral("vault.kh")));
+    platform.expectSaveFile(elsewhere);
+    EXPECT_TRUE(main->save_File());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_EQ(namesOnDisk(elsewhere), (std::set<std::string>{"A", "Mine"}));
+    EXPECT_EQ(QString::fromStdString(store.get_FullFileName()), elsewhere);
+    platform.verifyAndClear();
+}
+
+TEST_F(FileSyncFixture, ConflictCopyBesideTheFileIsMergedThenTrashed)
+{
+    const QString folderPath = folder.path();
+    // The copy a service made when two computers saved at once, and an unrelated file.
+    path = makePasswordFile(folderPath, QStringLiteral("vault.kh"), Password, {{0, "Site A", "A"}});
+    const QString copy = folderPath + QStringLiteral("/vault.sync-conflict-20261216-120000-ABCDEFG.kh");
+    ASSERT_TRUE(QFile::copy(path, copy));
+    {
+        QX_KH::KH other;
+        ASSERT_TRUE(other.load_KHFile(copy.toStdString(), Password));
+        add(other, "FromCopy");
+        ASSERT_TRUE(other.save_KHFile());
+    }
+    makePasswordFile(folderPath, QStringLiteral("vault (1).kh"), Password, {{0, "Other", "Other"}});
+    qputenv("XDG_DATA_HOME", (folderPath + QStringLiteral("/data")).toUtf8());
+
+    platform.expectQuestion(QStringLiteral("vault.sync-conflict-20261216-120000-ABCDEFG.kh"), true);
+    start();
+    main->ask_MasterPassword(path);
+    typePassword(QString::fromLatin1(Password));
+    QTRY_VERIFY_WITH_TIMEOUT(platform.pendingExpectations() == 0, WatchWaitMs);
+    EXPECT_EQ(namesOnDisk(path), (std::set<std::string>{"A", "FromCopy"}));
+    EXPECT_FALSE(QFile::exists(copy)) << "moved to the trash";
+    EXPECT_TRUE(QFile::exists(folderPath + QStringLiteral("/vault (1).kh"))) << "not a conflict copy";
+    platform.verifyAndClear();
+}
+
+} // namespace
+} // namespace Keyhold::Testing

@@ -1,0 +1,239 @@
+// Two computers change one password file kept on a synchronised folder: the second save
+// finds the first on disk and merges, whichever computer saves first. Also: the master
+// password changed on one side, and a merged save that fails at each step of the write.
+#include "TestSupport.h"
+
+#include "FileOps.h"
+
+#include <kh_merge/SaveMerging.h>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+
+using namespace khtest;
+using QX_KH::Account;
+using QX_KH::KH;
+
+namespace {
+
+// "name|description|secret code|notes" of every account of the file on disk.
+std::multiset<std::string> accountsOnDisk(const std::string &path, const std::string &password = Password)
+{
+    KH reader;
+    EXPECT_TRUE(reader.load_KHFile(path, password)) << "the file must open";
+    std::vector<Account> accounts;
+    reader.get_Accounts(accounts);
+    std::multiset<std::string> shown;
+    for (const auto &a : accounts)
+        shown.insert(a.Common.Credentials.AccountName + "|" + a.Common.Description + "|" +
+                     a.Common.Credentials.SecretCode + "|" + a.Common.Notes);
+    return shown;
+}
+
+int32_t idOf(KH &kh, const std::string &name)
+{
+    std::vector<Account> accounts;
+    kh.get_Accounts(accounts);
+    for (const auto &a : accounts) {
+        if (a.Common.Credentials.AccountName == name)
+            return a.Common.ID;
+    }
+    ADD_FAILURE() << "no account " << name;
+    return 0;
+}
+
+void add(KH &kh, const std::string &name, const std::string &secret)
+{
+    Account account;
+    account.Type = QX_KH::Accounts::WebSite;
+    account.Common.Credentials.AccountName = name;
+    account.Common.Credentials.SecretCode = secret;
+    ASSERT_TRUE(kh.set_Account(account));
+}
+
+// Changes one field of the named account; "delete" deletes it.
+std::function<void(KH &)> edit(const std::string &name, const std::string &field, const std::string &value)
+{
+    return [=](KH &kh) {
+        const int32_t id = idOf(kh, name);
+        if (field == "delete") {
+            kh.delete_Account(id, QX_KH::Accounts::nd);
+            return;
+        }
+        Account account = kh.get_Account_ByID(id, QX_KH::Accounts::nd);
+        (field == "secret" ? account.Common.Credentials.SecretCode : account.Common.Notes) = value;
+        ASSERT_TRUE(kh.set_Account(account));
+    };
+}
+
+std::function<void(KH &)> adding(const std::string &name, const std::string &secret)
+{
+    return [=](KH &kh) { add(kh, name, secret); };
+}
+
+// A file with A, B and C, open on two computers.
+struct TwoComputers {
+    TempDir dir;
+    std::string path = dir.file("vault.kh");
+    KH laptop;
+    KH desktop;
+
+    TwoComputers()
+    {
+        KH maker;
+        EXPECT_TRUE(maker.create_KHFile(path, Password));
+        add(maker, "A", "a1");
+        add(maker, "B", "b1");
+        add(maker, "C", "c1");
+        EXPECT_TRUE(maker.save_KHFile());
+        EXPECT_TRUE(laptop.load_KHFile(path, Password));
+        EXPECT_TRUE(desktop.load_KHFile(path, Password));
+    }
+};
+
+TEST(StoreMerge, TwoSidedChangesMergedWhicheverSideSavesFirst)
+{
+    struct Case {
+        const char *what;
+        std::function<void(KH &)> laptop;
+        std::function<void(KH &)> desktop;
+        std::multiset<std::string> expected;
+    };
+    const Case cases[] = {
+        {"add/add", adding("D", "d1"), adding("E", "e1"),
+         {"A||a1|", "B||b1|", "C||c1|", "D||d1|", "E||e1|"}},
+        {"edit/edit, other fields", edit("A", "secret", "a2"), edit("A", "notes", "n"),
+         {"A||a2|n", "B||b1|", "C||c1|"}},
+        {"edit/delete", edit("B", "secret", "b2"), edit("B", "delete", ""), {"A||a1|", "B||b2|", "C||c1|"}},
+        {"delete/delete", edit("C", "delete", ""), edit("C", "delete", ""), {"A||a1|", "B||b1|"}},
+        {"unchanged/delete and edit elsewhere", edit("A", "notes", "n"), edit("C", "delete", ""),
+         {"A||a1|n", "B||b1|"}},
+    };
+    for (const auto &c : cases) {
+        for (const bool laptopFirst : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (laptopFirst ? ", laptop saves first" : ", desktop saves first"));
+            TwoComputers scene;
+            c.laptop(scene.laptop);
+            c.desktop(scene.desktop);
+            KH &first = laptopFirst ? scene.laptop : scene.desktop;
+            KH &second = laptopFirst ? scene.desktop : scene.laptop;
+            EXPECT_EQ(KhMerge::saveMerging(first).status, KhMerge::SaveStatus::Saved);
+            const KhMerge::SaveOutcome outcome = KhMerge::saveMerging(second);
+            EXPECT_EQ(outcome.status, KhMerge::SaveStatus::Merged);
+            EXPECT_EQ(accountsOnDisk(scene.path), c.expected);
+            // The merged file is now what the second computer holds, so its next save is plain.
+            EXPECT_EQ(KhMerge::saveMerging(second).status, KhMerge::SaveStatus::Saved);
+            EXPECT_EQ(accountsOnDisk(scene.path), c.expected);
+        }
+    }
+}
+
+TEST(StoreMerge, SameFieldChangedOnBothSidesKeepsBothVersions)
+{
+    TwoComputers scene;
+    edit("A", "secret", "laptop")(scene.laptop);
+    edit("A", "secret", "desktop")(scene.desktop);
+    ASSERT_EQ(KhMerge::saveMerging(scene.desktop).status, KhMerge::SaveStatus::Saved);
+    KhMerge::SaveOptions options;
+    options.merge.conflictSuffix = " (conflict)";
+    const KhMerge::SaveOutcome outcome = KhMerge::saveMerging(scene.laptop, options);
+    ASSERT_EQ(outcome.status, KhMerge::SaveStatus::Merged);
+    // The desktop changed A last: its version takes A's place, the laptop's is the copy.
+    EXPECT_EQ(accountsOnDisk(scene.path),
+              (std::multiset<std::string>{"A||desktop|", "A| (conflict)|laptop|", "B||b1|", "C||c1|"}));
+    ASSERT_EQ(outcome.summary.conflicts.size(), 1u);
+    EXPECT_EQ(outcome.summary.conflicts[0].description, " (conflict)");
+}
+
+TEST(StoreMerge, MasterPasswordChangedOnTheOtherComputer)
+{
+    TwoComputers scene;
+    const std::string newPassword = "a new pass phrase";
+    edit("A", "secret", "a2")(scene.desktop);
+    ASSERT_TRUE(scene.desktop.change_MasterPassword(newPassword));
+    adding("D", "d1")(scene.laptop);
+
+    EXPECT_EQ(KhMerge::saveMerging(scene.laptop).status, KhMerge::SaveStatus::PasswordNeeded);
+    KhMerge::SaveOptions options;
+    const std::string wrong = WrongPassword;
+    options.password = &wrong;
+    EXPECT_EQ(KhMerge::saveMerging(scene.laptop, options).status, KhMerge::SaveStatus::PasswordNeeded);
+    options.password = &newPassword;
+    EXPECT_EQ(KhMerge::saveMerging(scene.laptop, options).status, KhMerge::SaveStatus::Merged);
+    // The file keeps the password it was changed to, and holds both sides' changes.
+    EXPECT_EQ(accountsOnDisk(scene.path, newPassword),
+              (std::multiset<std::string>{"A||a2|", "B||b1|", "C||c1|", "D||d1|"}));
+}
+
+TEST(StoreMerge, FileGoneOrReplacedIsNeverWrittenOver)
+{
+    {
+        TwoComputers scene;
+        adding("D", "d1")(scene.laptop);
+        std::filesystem::remove(scene.path);
+        EXPECT_EQ(KhMerge::saveMerging(scene.laptop).status, KhMerge::SaveStatus::Gone);
+        EXPECT_FALSE(std::filesystem::exists(scene.path));
+    }
+    {
+        TwoComputers scene;
+        adding("D", "d1")(scene.laptop);
+        writeBytes(scene.path + ".new", "not a password file");
+        std::filesystem::rename(scene.path + ".new", scene.path);
+        EXPECT_EQ(KhMerge::saveMerging(scene.laptop).status, KhMerge::SaveStatus::Foreign);
+        EXPECT_EQ(readBytes(scene.path), "not a password file");
+        std::vector<Account> accounts;
+        EXPECT_EQ(scene.laptop.get_Accounts(accounts), 4) << "the image keeps every account";
+    }
+}
+
+// Fails one step of every save.
+class FailingStep : public QX_KH::detail::FileOps {
+public:
+    explicit FailingStep(int step) : step_(step) {}
+    bool createTemp(const std::string &target, QX_KH::detail::TempFile &temp) override
+    {
+        return step_ != 0 && FileOps::createTemp(target, temp);
+    }
+    bool write(QX_KH::detail::TempFile &temp, const char *data, size_t length) override
+    {
+        return step_ != 1 && FileOps::write(temp, data, length);
+    }
+    bool flush(QX_KH::detail::TempFile &temp) override { return step_ != 2 && FileOps::flush(temp); }
+    bool close(QX_KH::detail::TempFile &temp) override { return FileOps::close(temp) && step_ != 3; }
+    bool rename(const QX_KH::detail::TempFile &temp, const std::string &target) override
+    {
+        return step_ != 4 && FileOps::rename(temp, target);
+    }
+
+private:
+    int step_;
+};
+
+TEST(StoreMerge, MergedSaveFailingAtEachStepLeavesTheOtherSideIntact)
+{
+    for (int step = 0; step < 5; ++step) {
+        SCOPED_TRACE("failing step " + std::to_string(step));
+        TwoComputers scene;
+        edit("A", "secret", "laptop")(scene.laptop);
+        edit("A", "secret", "desktop")(scene.desktop);
+        adding("D", "d1")(scene.desktop);
+        ASSERT_EQ(KhMerge::saveMerging(scene.desktop).status, KhMerge::SaveStatus::Saved);
+        const std::string theirs = readBytes(scene.path);
+
+        QX_KH::KHTestAccess::setFileOps(scene.laptop, std::make_shared<FailingStep>(step));
+        EXPECT_EQ(KhMerge::saveMerging(scene.laptop).status, KhMerge::SaveStatus::Failed);
+        EXPECT_EQ(readBytes(scene.path), theirs) << "the other computer's save is untouched";
+        EXPECT_EQ(scene.dir.entries(), 1u) << "no temporary file is left";
+
+        // Saved again once the disk works: one merge, one conflict copy, nothing twice.
+        QX_KH::KHTestAccess::setFileOps(scene.laptop, QX_KH::detail::systemFileOps());
+        EXPECT_EQ(KhMerge::saveMerging(scene.laptop).status, KhMerge::SaveStatus::Merged);
+        EXPECT_EQ(accountsOnDisk(scene.path), (std::multiset<std::string>{"A||desktop|", "A| (conflict)|laptop|",
+                                                                          "B||b1|", "C||c1|", "D||d1|"}));
+    }
+}
+
+}  // namespace
