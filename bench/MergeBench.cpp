@@ -1,10 +1,12 @@
 // What merging two copies of a password file costs: the engine alone (pairing and
 // deciding) on 1,000 and 10,000 accounts, with and without a base and with and without
-// identifiers, and a whole kh-cli merge of two 10,000-account files (two loads with
-// their key derivations, the merge, the writes and one save).
+// identifiers, a whole kh-cli merge of two 10,000-account files (two loads with their
+// key derivations, the merge, the writes and one save), and the main program's save of a
+// 10,000-account file that another computer changed meanwhile.
 #include "Cli.h"
 
 #include <kh_merge/Merge.h>
+#include <kh_merge/SaveMerging.h>
 #include <qx_kh/KH.h>
 
 #include <benchmark/benchmark.h>
@@ -140,6 +142,61 @@ void BM_CliMerge(benchmark::State& state)
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_CliMerge)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Applies a side's changes to an open store: the accounts it changed, deleted and added.
+void change(QX_KH::KH& kh, int n, bool mine)
+{
+    std::vector<Account> accounts;
+    kh.get_AccountsAsStored(accounts);
+    for (auto& a : accounts) {
+        const std::string& name = a.Common.Credentials.AccountName;
+        const int i = std::stoi(name.substr(5));
+        if (name.ends_with(mine ? "37" : "73")) {
+            kh.delete_Account(a.Common.ID, Accounts::nd);
+        } else if (mine ? i % 100 == 0 : i % 100 == 50 || i % 300 == 0) {
+            (mine ? a.Common.Notes : a.Common.Credentials.SecretCode) = "changed";
+            kh.set_Account(a);
+        }
+    }
+    for (int i = 0; i < n / 100; ++i) {
+        Account a = account((mine ? 1 : 2) * n + i, 0);
+        kh.set_Account(a);
+    }
+}
+
+// The main program's save when the file changed on disk: the file read again (its key is
+// the open one), the base deciphered, merged, applied and written. Each run starts from
+// the same base file, changed by both sides, the other side's change saved first.
+void BM_SaveMerging(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto dir = std::filesystem::temp_directory_path() / "kh_save_merging_bench";
+    std::filesystem::create_directories(dir);
+    const std::string base = (dir / "base.kh").string();
+    const std::string file = (dir / "vault.kh").string();
+    writeFile(base, copies(n, false).base);
+    size_t changes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(base, file, std::filesystem::copy_options::overwrite_existing);
+        QX_KH::KH laptop;
+        QX_KH::KH desktop;
+        laptop.load_KHFile(file, Password);
+        desktop.load_KHFile(file, Password);
+        change(laptop, n, true);
+        change(desktop, n, false);
+        desktop.save_KHFile();
+        state.ResumeTiming();
+        const KhMerge::SaveOutcome outcome = KhMerge::saveMerging(laptop);
+        if (outcome.status != KhMerge::SaveStatus::Merged)
+            state.SkipWithError("the save did not merge");
+        changes = outcome.summary.added.size() + outcome.summary.updated.size() + outcome.summary.deleted.size();
+    }
+    state.counters["changes"] = static_cast<double>(changes);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_SaveMerging)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 
