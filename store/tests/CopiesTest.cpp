@@ -129,6 +129,9 @@ TEST(Reload, PairsTheAccountsOfTheFileChangedElsewhere)
             EXPECT_EQ(kh.get_Deletions()[0].Uid, uids[1]) << "the other's deletion came along";
         }
         EXPECT_EQ(kh.get_LoadedStamp(), DiskStamp::of(path));
+        StoredCopy loaded;
+        ASSERT_TRUE(kh.get_LoadedCopy(loaded));
+        EXPECT_EQ(loaded.Uids, currentOf(kh).Uids) << "the loaded copy has the identifiers of the reload";
     }
 }
 
@@ -184,7 +187,9 @@ TEST_F(Copies, AFailedReloadLeavesTheImageAsItWas)
     EXPECT_EQ(CipherEngine::cachedKeys(), cached) << "no key of a failed reload stays";
 
     // Given the new password, the reload opens the file and keeps that password.
+    const auto derivations = CipherEngine::slowDerivations();
     ASSERT_EQ(kh.reload_KHFile(&OtherPassword), LoadResult::Opened);
+    EXPECT_EQ(CipherEngine::slowDerivations(), derivations + 1) << "the new key is derived once";
     EXPECT_EQ(KHTestAccess::get_MasterPassword(kh), OtherPassword);
     EXPECT_EQ(namesOf(currentOf(kh)),
               (std::vector<std::string>{"alice/pw-1", "bob/pw-2", "carol/pw-3", "twin/pw-4", "twin/pw-5"}));

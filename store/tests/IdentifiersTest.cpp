@@ -118,6 +118,8 @@ TEST_F(Identifiers, StayWithTheirAccounts)
     KH reader;
     ASSERT_TRUE(reader.load_KHFile(path, WrongPassword));
     EXPECT_EQ(uidsByName(reader), expected) << "in the file";
+    ASSERT_EQ(reader.get_Deletions().size(), 1u);
+    EXPECT_EQ(reader.get_Deletions()[0].Uid, first.at("alice")) << "the deletion too";
 }
 
 TEST_F(Identifiers, TrailerSectionsOfOtherWriters)
@@ -206,6 +208,14 @@ TEST_F(Identifiers, DeletionsAreRememberedOnceEachWithTheLatestTime)
         return map;
     };
     EXPECT_EQ(asMap(kh.get_Deletions()), expected);
+
+    // An account given a deleted identifier (a merge brings it back), deleted again.
+    ASSERT_TRUE(kh.set_AccountUid(1, other));
+    kh.delete_Account(1, Accounts::WebSite);
+    auto again = asMap(kh.get_Deletions());
+    EXPECT_GE(again[other], now) << "the later time";
+    expected[other] = again[other];
+    EXPECT_EQ(again, expected) << "each still once";
 
     ASSERT_TRUE(kh.save_KHFile());
     KH reader;
