@@ -1,5 +1,7 @@
 #include "FileFormat.h"
 
+#include "Sections.h"
+
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -138,7 +140,7 @@ bool readImage(FileContent content, Image& image)
     // Bytes after the eighth item that are no trailer are a cut trailer or bytes
     // added by someone else.
     return in.text(image.test) && in.read(image.lastTest) && in.text(image.version) &&
-           in.text(image.fileName) && in.remaining() == 0;
+           in.text(image.fileName) && in.remaining() == 0 && readSections(image);
 }
 
 bool readImage(std::string_view bytes, Image& image)

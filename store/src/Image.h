@@ -5,8 +5,10 @@
 #pragma once
 
 #include "FileOps.h"
+#include "Identifiers.h"
 #include "Trailer.h"
 
+#include <qx_kh/DiskStamp.h>
 #include <qx_kh/Kinds.h>
 
 #include <cstdint>
@@ -57,6 +59,7 @@ struct StoredAccount {
     double AccountDate = 0;
     double Modified = 0;
     bool ThisIsMyAccount = false;
+    Uid uid{};                   // stable across saves, unlike the ID
     uint32_t fileCommonAt = 0;   // where the common texts start in fileTexts; 0 unknown
     std::string_view fileTexts;  // in the image's file buffer
     std::string ownTexts;        // when not empty, these are the texts instead
@@ -87,6 +90,13 @@ struct Image {
     // application's fixed salt; it gets a trailer of its own at its next save.
     bool salted = false;
     Trailer trailer;
+    // The file held an identifier for each account; otherwise the load drew them.
+    bool uidsRead = false;
+    // The accounts' identifiers as the last load gave them, for the file as loaded.
+    std::vector<Uid> loadedUids;
+    std::vector<Deletion> deletions;
+    // The file's stamp just before the last load read it.
+    DiskStamp stamp;
 };
 
 // Appends text number index of an account, with the bytes that follow it in a record.

@@ -1,6 +1,7 @@
 #include <qx_kh/KH.h>
 
 #include "FileFormat.h"
+#include "Sections.h"
 #include "State.h"
 #include "Trailer.h"
 #include "crypto/HashEngine.h"
@@ -15,6 +16,7 @@
 namespace QX_KH {
 
 using detail::Image;
+using detail::ScrubOnExit;
 using detail::StoredAccount;
 
 namespace {
@@ -36,12 +38,6 @@ std::span<const uint8_t> saltOf(const Image& image)
 {
     return image.salted ? std::span<const uint8_t>(image.trailer.salt) : std::span<const uint8_t>();
 }
-
-// Wipes a plain secret before its string goes.
-struct ScrubOnExit {
-    std::string& text;
-    ~ScrubOnExit() { Botan::secure_scrub_memory(text.data(), text.size()); }
-};
 
 }  // namespace
 
@@ -237,6 +233,12 @@ void KH::decrypt_Summaries(const StoredAccount* const* stored, AccountSummary* i
 
 void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into)
 {
+    key_FieldCipher();
+    decrypt_Account(stored, now, into, d_->master);
+}
+
+void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into, crypto::CipherEngine& engine)
+{
     into.Type = static_cast<Accounts>(stored.Type);
     into.Common.ID = stored.ID;
     into.Common.Credentials.SecretCodeExpiration = stored.SecretCodeExpiration;
@@ -244,7 +246,7 @@ void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into)
     into.Common.Modified = stored.Modified;
     into.Common.ThisIsMyAccount = stored.ThisIsMyAccount;
     const auto texts = accountTexts(into);
-    const bool keyed = key_FieldCipher();
+    const bool keyed = engine.hasKey();
     const KindInfo* kind = findKind(into.Type);
     std::string_view sealed[AccountTextCount];
     std::string* targets[AccountTextCount];
@@ -264,7 +266,7 @@ void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into)
         }
     });
     try {
-        detail::openFields(*d_, d_->master, sealed, targets, count);
+        detail::openFields(*d_, engine, sealed, targets, count);
     } catch (...) {
         for (size_t i = 0; i < count; ++i)
             targets[i]->clear();
@@ -292,31 +294,19 @@ LoadResult KH::open_File(const std::string& fileName, const std::string& passwor
 {
     // The memory of the file read last takes this one when it fits. The keys stay
     // until the new file has proved its password: a save's reload needs no new key.
-    detail::FileContent content = std::move(d_->image.file);
+    Image image;
+    image.file = std::move(d_->image.file);
     d_->image = Image{};
     try {
-        Image image;
-        if (fileName.empty() || !d_->files->readAll(fileName, content))
-            return LoadResult::Unreadable;
-        if (!detail::readImage(std::move(content), image))
-            return LoadResult::Damaged;
-        // The seal is checked before anything of the file is used; when it does not
-        // match, the verifier tells a wrong password from a changed file.
-        crypto::CipherEngine& engine = key_For(password, image);
-        const bool sealed =
-            !image.salted || detail::sealMatches(image.file.view(), image.trailer, engine.derivedKey());
-        if (!check_Password(password, image)) {
-            d_->keyed.dropKey();
-            return LoadResult::WrongPassword;
-        }
-        if (!sealed) {
-            d_->keyed.dropKey();
-            return LoadResult::Damaged;
-        }
-        engine.keepKey();
-        d_->keyed.dropKey();
+        crypto::CipherEngine* engine = nullptr;
+        const LoadResult result = read_File(fileName, password, image, engine);
+        if (result != LoadResult::Opened)
+            return result;
         renumber_Accounts(image);
+        detail::settleLoaded(image, nowDate());
         image.fileName = fileName;
+        engine->keepKey();
+        d_->keyed.dropKey();
         d_->image = std::move(image);
         set_MasterPassword(password);
         renew_Test(d_->image);
@@ -325,6 +315,35 @@ LoadResult KH::open_File(const std::string& fileName, const std::string& passwor
         d_->keyed.dropKey();
         return LoadResult::Unreadable;
     }
+}
+
+LoadResult KH::read_File(const std::string& fileName, const std::string& password, Image& image,
+                         crypto::CipherEngine*& engine)
+{
+    if (fileName.empty())
+        return LoadResult::Unreadable;
+    detail::FileContent content = std::move(image.file);
+    // Taken before the read, so that any change after it shows as another stamp.
+    const DiskStamp stamp = DiskStamp::of(fileName);
+    if (!d_->files->readAll(fileName, content))
+        return LoadResult::Unreadable;
+    if (!detail::readImage(std::move(content), image))
+        return LoadResult::Damaged;
+    image.stamp = stamp;
+    // The seal is checked before anything of the file is used; when it does not
+    // match, the verifier tells a wrong password from a changed file.
+    crypto::CipherEngine& keyed = key_For(password, image);
+    const bool sealed = !image.salted || detail::sealMatches(image.file.view(), image.trailer, keyed.derivedKey());
+    if (!check_Password(password, image)) {
+        d_->keyed.dropKey();
+        return LoadResult::WrongPassword;
+    }
+    if (!sealed) {
+        d_->keyed.dropKey();
+        return LoadResult::Damaged;
+    }
+    engine = &keyed;
+    return LoadResult::Opened;
 }
 
 LoadResult KH::get_LastLoadResult() const
@@ -341,29 +360,42 @@ bool KH::save_KHFile()
     const ScrubOnExit scrub{password};
     // A file of the earlier form gets a salt of its own, and so a new key, now.
     if (!d_->image.salted)
-        return rekey_File(password);
+        return rekey_File(password, d_->image.fileName);
     try {
         d_->image.version = version();
         renew_Test(d_->image);
+        detail::boundDeletions(d_->image.deletions, nowDate());
         std::string bytes;
         if (!detail::writeImage(d_->image, bytes))
             return false;
-        detail::appendTrailer(bytes, d_->image.trailer, d_->master.derivedKey());
+        detail::Trailer trailer = d_->image.trailer;
+        trailer.sections = detail::writeSections(d_->image);
+        detail::appendTrailer(bytes, trailer, d_->master.derivedKey());
         if (!detail::saveFile(*d_->files, d_->image.fileName, bytes))
             return false;
     } catch (...) {
         return false;
     }
-    return reload_Renumbered(password);
+    return reload_Renumbered(password, d_->image.fileName);
 }
 
 bool KH::change_MasterPassword(const std::string& NewPassword)
 {
     const crypto::StackWipeOnExit wipe;
-    return isLoaded() && rekey_File(NewPassword);
+    return isLoaded() && rekey_File(NewPassword, d_->image.fileName);
 }
 
-bool KH::rekey_File(const std::string& password)
+bool KH::save_KHFileAs(const std::string& FileName)
+{
+    const crypto::StackWipeOnExit wipe;
+    if (!isLoaded() || FileName.empty())
+        return false;
+    std::string password = get_MasterPassword();
+    const ScrubOnExit scrub{password};
+    return rekey_File(password, FileName);
+}
+
+bool KH::rekey_File(const std::string& password, const std::string& fileName)
 {
     // Everything is built beside the image, so that a failure leaves it, the master
     // password and the file as they were.
@@ -373,8 +405,10 @@ bool KH::rekey_File(const std::string& password)
         fresh.salted = true;
         fresh.trailer.salt = detail::freshSalt();
         fresh.trailer.sections = d_->image.trailer.sections;
+        fresh.deletions = d_->image.deletions;
+        detail::boundDeletions(fresh.deletions, nowDate());
         fresh.version = version();
-        fresh.fileName = d_->image.fileName;
+        fresh.fileName = fileName;
         engine.setKey(password, fresh.trailer.salt, fresh.trailer.params);
         if (!key_FieldCipher())
             return false;
@@ -405,6 +439,7 @@ bool KH::rekey_File(const std::string& password)
         }
         detail::sealField(*d_, engine, VerifierText, fresh.test);
         fresh.lastTest = nowDate();
+        fresh.trailer.sections = detail::writeSections(fresh);
 
         std::string bytes;
         if (!detail::writeImage(fresh, bytes))
@@ -417,10 +452,10 @@ bool KH::rekey_File(const std::string& password)
     }
     // The reload finds the new key in the cache instead of deriving it again.
     engine.keepKey();
-    return reload_Renumbered(password);
+    return reload_Renumbered(password, fileName);
 }
 
-bool KH::reload_Renumbered(const std::string& password)
+bool KH::reload_Renumbered(const std::string& password, const std::string& fileName)
 {
     // The reload numbers the accounts 1 to n in stored order; the caller's IDs follow.
     std::vector<std::pair<int32_t, int32_t>> renumbered;
@@ -428,8 +463,9 @@ bool KH::reload_Renumbered(const std::string& password)
     for (const auto& account : d_->image.accounts)
         renumbered.emplace_back(account.ID, static_cast<int32_t>(renumbered.size() + 1));
     std::sort(renumbered.begin(), renumbered.end());
-    const std::string fileName = d_->image.fileName;
-    if (!load_KHFile(fileName, password))
+    // A copy: loading forgets the image, whose name the caller may have passed.
+    const std::string name = fileName;
+    if (!load_KHFile(name, password))
         return false;
     d_->renumbered = std::move(renumbered);
     return true;
@@ -457,6 +493,7 @@ bool KH::create_KHFile(const std::string& FileName, const std::string& Password)
         image.fileName = FileName;
         image.salted = true;
         image.trailer.salt = detail::freshSalt();
+        image.trailer.sections = detail::writeSections(image);
         engine.setKey(Password, image.trailer.salt, image.trailer.params);
         detail::sealField(*d_, engine, VerifierText, image.test);
         image.lastTest = nowDate();

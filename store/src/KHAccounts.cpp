@@ -118,10 +118,13 @@ bool KH::set_Account(Account& NewAccount)
     // a stored one: no other account is ever overwritten.
     if (id >= 1 && get_AccountExist(NewAccount.Common.Credentials.AccountName,
                                     NewAccount.Common.Credentials.SecretCode, NewAccount.Type, id)) {
-        accounts[static_cast<size_t>(get_AccountArrayID(id))] = std::move(stored);
+        StoredAccount& replaced = accounts[static_cast<size_t>(get_AccountArrayID(id))];
+        stored.uid = replaced.uid;
+        replaced = std::move(stored);
         return true;
     }
     try {
+        stored.uid = detail::freshUid();
         stored.ID = get_AccountNewID();
         accounts.push_back(std::move(stored));
     } catch (...) {
@@ -135,6 +138,16 @@ bool KH::set_Account(Account& NewAccount)
 void KH::delete_Account(int32_t IDAccount, Accounts, bool)
 {
     auto& accounts = d_->image.accounts;
+    // Remembered, so that a merge with a copy that still holds the account does not
+    // bring it back.
+    const double now = nowDate();
+    try {
+        for (const auto& account : accounts) {
+            if (account.ID == IDAccount)
+                detail::addDeletion(d_->image.deletions, {account.uid, now});
+        }
+    } catch (...) {
+    }
     accounts.erase(std::remove_if(accounts.begin(), accounts.end(),
                                   [&](const StoredAccount& a) { return a.ID == IDAccount; }),
                    accounts.end());

@@ -62,6 +62,12 @@ struct Listed {
 void scrub(std::string& text);
 void scrub(Account& account);
 
+// Wipes a plain secret before its string goes.
+struct ScrubOnExit {
+    std::string& text;
+    ~ScrubOnExit() { scrub(text); }
+};
+
 // Wipes and frees every scratch buffer of the field cipher and the store.
 void wipeScratch(State& state);
 

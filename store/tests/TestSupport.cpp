@@ -1,6 +1,8 @@
 #include "TestSupport.h"
 
+#include "FileFormat.h"
 #include "State.h"
+#include "Trailer.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,19 @@ namespace QX_KH {
 detail::Image& KHTestAccess::image(KH& kh)
 {
     return kh.d_->image;
+}
+
+void KHTestAccess::writeResealed(KH& kh, const std::string& path, const std::string& bytes,
+                                 const std::function<void(std::string&)>& edit)
+{
+    detail::Image image;
+    ASSERT_TRUE(detail::readImage(bytes, image));
+    ASSERT_EQ(image.trailer.salt, kh.d_->image.trailer.salt) << "resealed under the open file's key";
+    edit(image.trailer.sections);
+    std::string out;
+    ASSERT_TRUE(detail::writeImage(image, out));
+    detail::appendTrailer(out, image.trailer, kh.d_->master.derivedKey());
+    khtest::writeBytes(path, out);
 }
 
 void KHTestAccess::setFileOps(KH& kh, std::shared_ptr<detail::FileOps> ops)
@@ -112,6 +127,40 @@ double getDouble(std::string_view bytes, size_t at)
     double value;
     std::memcpy(&value, &bits, 8);
     return value;
+}
+
+std::vector<std::string> fieldsOf(const QX_KH::StoredCopy& copy)
+{
+    std::vector<std::string> fields;
+    for (size_t i = 0; i < copy.Accounts.size(); ++i) {
+        QX_KH::Account account = copy.Accounts[i];
+        const auto& common = account.Common;
+        std::ostringstream numbers;
+        numbers.precision(17);
+        numbers << "account " << i << ": kind " << static_cast<int>(account.Type) << " ID " << common.ID << " date "
+                << common.AccountDate << " modified " << common.Modified << " expires "
+                << common.Credentials.SecretCodeExpiration << " mine " << common.ThisIsMyAccount << " uid "
+                << (i < copy.Uids.size() ? copy.Uids[i] : "-");
+        fields.push_back(numbers.str());
+        for (const std::string* text : QX_KH::accountTexts(account))
+            fields.push_back(*text);
+    }
+    for (const auto& deletion : copy.Deletions) {
+        std::ostringstream text;
+        text.precision(17);
+        text << "deleted " << deletion.Uid << " at " << deletion.When;
+        fields.push_back(text.str());
+    }
+    return fields;
+}
+
+std::string section(uint16_t type, std::string_view bytes)
+{
+    std::string out;
+    putU16(out, type);
+    putI32(out, static_cast<int32_t>(bytes.size()));
+    out.append(bytes);
+    return out;
 }
 
 QX_KH::detail::StoredAccount plainStored(int32_t type, int32_t id,

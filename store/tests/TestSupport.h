@@ -8,6 +8,7 @@
 #include "Image.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,10 @@ struct KHTestAccess {
     static void set_MasterPassword(KH& kh, const std::string& password) { kh.set_MasterPassword(password); }
     static std::string get_MasterPassword(KH& kh) { return kh.get_MasterPassword(); }
     static detail::Image& image(KH& kh);
+    // Writes bytes to path as a password file under kh's open file's key and salt, with the
+    // trailer's sections edited: what another writer of the format could have written.
+    static void writeResealed(KH& kh, const std::string& path, const std::string& bytes,
+                              const std::function<void(std::string& sections)>& edit);
     static void setFileOps(KH& kh, std::shared_ptr<detail::FileOps> ops);
     static bool encrypt_Account(KH& kh, const Account& account, detail::StoredAccount& stored)
     {
@@ -82,6 +87,13 @@ QX_KH::detail::StoredAccount plainStored(int32_t type, int32_t id,
 
 // The 64 texts of a stored account, in file order.
 std::vector<std::string> textsOf(const QX_KH::detail::StoredAccount& stored);
+
+// Every field of the accounts of a copy with their identifiers, then the deletions, one
+// text per field: two copies are equal when these are.
+std::vector<std::string> fieldsOf(const QX_KH::StoredCopy& copy);
+
+// A trailer section: its type, its byte count and the bytes.
+std::string section(uint16_t type, std::string_view bytes);
 
 // An account of a kind with its common texts and the texts of its own kind filled.
 QX_KH::Account sampleAccount(QX_KH::Accounts kind, const std::string& name, const std::string& secret);

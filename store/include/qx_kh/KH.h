@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace QX_KH {
@@ -196,16 +197,29 @@ private:
     // key already (a save's reload), the other one otherwise.
     crypto::CipherEngine& key_For(const std::string& password, const detail::Image& image);
     LoadResult open_File(const std::string& fileName, const std::string& password);
-    // Writes the image under password and a fresh salt, then loads it.
-    bool rekey_File(const std::string& password);
+    // Reads a password file into image (whose file buffer it reuses) and proves password
+    // on it, seal and verifier, without touching the open file. When it opens, engine is
+    // the one keyed for it: the master engine, or the other one, which the caller drops.
+    LoadResult read_File(const std::string& fileName, const std::string& password, detail::Image& image,
+                         crypto::CipherEngine*& engine);
+    // Writes the image under password and a fresh salt to fileName, then loads that.
+    bool rekey_File(const std::string& password, const std::string& fileName);
     // Forgets the image, the keys and every scratch buffer (close_KHFile then wipes the stack).
     [[gnu::noinline]] void forget_File();
     // Loads the file again after a write and records how that renumbered the accounts.
-    bool reload_Renumbered(const std::string& password);
+    bool reload_Renumbered(const std::string& password, const std::string& fileName);
+    // The IDs of the image's accounts (old, new) in the image read again, paired by
+    // identifier, or by kind, account name and description when the file has none; the
+    // accounts so paired then keep the image's identifiers.
+    std::vector<std::pair<int32_t, int32_t>> pair_Reloaded(detail::Image& fresh, crypto::CipherEngine& engine);
+    // The accounts of image as stored, deciphered by engine, with their identifiers or none.
+    void fill_Copy(const detail::Image& image, crypto::CipherEngine& engine, bool withUids, StoredCopy& copy);
     bool encrypt_Account(const Account& account, detail::StoredAccount& stored);
     Account decrypt_Account(const detail::StoredAccount& stored, double now);
     // Overwrites every field of into, reusing the memory its texts already hold.
     void decrypt_Account(const detail::StoredAccount& stored, double now, Account& into);
+    void decrypt_Account(const detail::StoredAccount& stored, double now, Account& into,
+                         crypto::CipherEngine& engine);
     void decrypt_Summaries(const detail::StoredAccount* const* stored, AccountSummary* into, size_t count);
     // Makes sure the field cipher has its key; false when it cannot have one.
     bool key_FieldCipher();

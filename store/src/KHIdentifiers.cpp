@@ -1,0 +1,65 @@
+#include <qx_kh/KH.h>
+
+#include "Identifiers.h"
+#include "State.h"
+
+#include <algorithm>
+
+namespace QX_KH {
+
+std::string KH::get_AccountUid(int32_t IDAccount) const
+{
+    for (const auto& account : d_->image.accounts) {
+        if (account.ID == IDAccount)
+            return detail::uidText(account.uid);
+    }
+    return {};
+}
+
+bool KH::set_AccountUid(int32_t IDAccount, const std::string& Uid)
+{
+    const auto uid = detail::parseUid(Uid);
+    if (!uid)
+        return false;
+    auto& accounts = d_->image.accounts;
+    const auto target = std::find_if(accounts.begin(), accounts.end(),
+                                     [&](const detail::StoredAccount& a) { return a.ID == IDAccount; });
+    if (target == accounts.end())
+        return false;
+    // Two accounts with one identifier would pair wrongly in every later merge.
+    const bool taken = std::any_of(accounts.begin(), accounts.end(), [&](const detail::StoredAccount& a) {
+        return &a != &*target && a.uid == *uid;
+    });
+    if (taken)
+        return false;
+    target->uid = *uid;
+    return true;
+}
+
+std::vector<AccountDeletion> KH::get_Deletions() const
+{
+    try {
+        return detail::deletionTexts(d_->image.deletions);
+    } catch (...) {
+        return {};
+    }
+}
+
+void KH::add_Deletions(const std::vector<AccountDeletion>& Deletions)
+{
+    if (!isLoaded())
+        return;
+    auto& deletions = d_->image.deletions;
+    const size_t before = deletions.size();
+    try {
+        for (const auto& deletion : Deletions) {
+            if (const auto uid = detail::parseUid(deletion.Uid))
+                deletions.push_back({*uid, deletion.When});
+        }
+        detail::boundDeletions(deletions, nowDate());
+    } catch (...) {
+        deletions.resize(std::min(before, deletions.size()));
+    }
+}
+
+}  // namespace QX_KH
