@@ -146,9 +146,12 @@ bool Main::write_File(bool unattended, bool &explained)
             continue;
         case KhMerge::SaveStatus::Gone:
         case KhMerge::SaveStatus::Foreign:
-            tell(outcome.status == KhMerge::SaveStatus::Gone ? TextGoneSaveAs : TextForeignSaveAs);
-            if (unattended)
+            // Unattended, nobody can say where else to save: the file stays open.
+            if (unattended) {
+                tell(outcome.status == KhMerge::SaveStatus::Gone ? TextGoneNotice : TextForeignNotice);
                 return false;
+            }
+            tell(outcome.status == KhMerge::SaveStatus::Gone ? TextGoneSaveAs : TextForeignSaveAs);
             switch (save_As()) {
             case SaveAsResult::Saved:
                 return true;

@@ -293,14 +293,17 @@ TEST_F(AutoLockFixture, ASaveThatFailsAtTheLockKeepsTheFileOpen)
 {
     openWith({}, QStringLiteral("gone"));
     main->set_Modified(true);
-    ASSERT_TRUE(QDir(folder.path() + QStringLiteral("/gone")).removeRecursively());
+    // The folder goes away (a share or a stick unmounted): nobody is there to say where
+    // else to save, so the file stays open with its changes.
+    const QString away = folder.path() + QStringLiteral("/away");
+    ASSERT_TRUE(QDir().rename(folder.path() + QStringLiteral("/gone"), away));
     idle(180);
     EXPECT_TRUE(store.isLoaded());
     EXPECT_TRUE(main->IsModified());
-    EXPECT_EQ(popUpTexts(popups).back(), T(10900));
+    EXPECT_EQ(popUpTexts(popups).back(), T(1221).arg(QStringLiteral("lock.kh")));
     EXPECT_EQ(popUpCount(8), 0) << "no word of a close that did not happen";
-    // Once the file can be written again, the next idle period saves and closes it.
-    ASSERT_TRUE(QDir().mkpath(folder.path() + QStringLiteral("/gone")));
+    // Once the file is back, the next idle period saves and closes it.
+    ASSERT_TRUE(QDir().rename(away, folder.path() + QStringLiteral("/gone")));
     idle(60);
     EXPECT_FALSE(store.isLoaded());
     EXPECT_EQ(storedAccounts(path), 0);

@@ -494,16 +494,19 @@ TEST_F(MainFixture, AFailedSaveKeepsTheFileOpenWithItsChangesAndSaysSo)
     typePassword(QStringLiteral("secret1"));
     ASSERT_TRUE(store.isLoaded());
     main->set_Modified(true);
-    // The folder disappears under the open file, so the save cannot write it.
+    // The folder disappears under the open file, and the place the user then chooses
+    // cannot be written either.
     ASSERT_TRUE(QDir(folder.path() + QStringLiteral("/gone")).removeRecursively());
-    platform.expectError(T(10900));
+    const QString goneNotice = T(1205).arg(QStringLiteral("s.kh"));
+    const QString unwritable = folder.path() + QStringLiteral("/gone/elsewhere.kh");
+    platform.expectError(goneNotice).expectSaveFile(unwritable).expectError(T(10900));
     action("menu_save")->trigger();
     EXPECT_TRUE(main->IsModified());
     EXPECT_TRUE(main->windowTitle().endsWith(QStringLiteral(" [modified]")));
     // Closing or quitting after the user asked for a save that fails would lose the changes.
     for (const char *command : {"menu_close", "menu_exit"}) {
         SCOPED_TRACE(command);
-        platform.expectQuestion(T(885), true).expectError(T(10900));
+        platform.expectQuestion(T(885), true).expectError(goneNotice).expectSaveFile(unwritable).expectError(T(10900));
         action(command)->trigger();
         EXPECT_TRUE(store.isLoaded());
         EXPECT_TRUE(main->IsModified());
