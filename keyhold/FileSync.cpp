@@ -60,7 +60,10 @@ void Main::file_ChangedOnDisk()
     const QString path = fromStd(store_.get_FullFileName());
     const QString name = QFileInfo(path).fileName();
     const QX_KH::DiskStamp onDisk = QX_KH::DiskStamp::of(path.toStdString());
+    // The accounts on screen may now be the only copy: closing asks to save them, and the
+    // save asks where.
     if (!onDisk.exists) {
+        set_Modified(true);
         showPopUpMessage(translate(TextGoneNotice).arg(name), PopUpSecs, PopUpWarning);
         return;
     }
@@ -87,6 +90,7 @@ void Main::file_ChangedOnDisk()
         break;
     case QX_KH::LoadResult::Damaged:
     case QX_KH::LoadResult::Unreadable:
+        set_Modified(true);
         showPopUpMessage(translate(QX_KH::DiskStamp::of(path.toStdString()).exists ? TextForeignNotice : TextGoneNotice)
                              .arg(name),
                          PopUpSecs, PopUpWarning);

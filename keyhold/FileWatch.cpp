@@ -31,7 +31,7 @@ void FileWatch::follow()
         watcher_.removePaths(watcher_.directories());
     settle_.stop();
     path_ = path;
-    reported_ = {};
+    reported_.reset();
     offered_.clear();
     if (path_.isEmpty())
         return;

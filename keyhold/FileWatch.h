@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <optional>
+
 namespace QX_KH {
 class KH;
 }
@@ -45,7 +47,8 @@ private:
     QFileSystemWatcher watcher_;
     QTimer settle_;
     QString path_;
-    QX_KH::DiskStamp reported_;
+    // The version of the file last reported, a missing file included.
+    std::optional<QX_KH::DiskStamp> reported_;
     QStringList offered_;
 };
 

@@ -101,7 +101,7 @@ TEST_F(FileSyncFixture, ReplacedFileIsReloadedKeepingTheSelection)
         other.delete_Account(1, QX_KH::Accounts::nd);
         add(other, "D");
     });
-    QTRY_VERIFY_WITH_TIMEOUT(popUpSays(T(1200).arg(QStringLiteral("vault.kh"))), WatchWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popUpSays(T(1200).arg(QStringLiteral("vault.kh"))); }, WatchWaitMs));
     EXPECT_EQ(listedNames(), QStringList({"B", "C", "D"}));
     EXPECT_FALSE(main->IsModified());
     const QModelIndex current = main->accountList().currentIndex();
@@ -110,7 +110,7 @@ TEST_F(FileSyncFixture, ReplacedFileIsReloadedKeepingTheSelection)
 
     // Watched again after the rename: a second change is seen too.
     otherComputer([](QX_KH::KH &other) { add(other, "E"); });
-    QTRY_COMPARE_WITH_TIMEOUT(listedNames(), QStringList({"B", "C", "D", "E"}), WatchWaitMs);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return listedNames() == QStringList({"B", "C", "D", "E"}); }, WatchWaitMs));
     platform.verifyAndClear();
 }
 
@@ -120,7 +120,7 @@ TEST_F(FileSyncFixture, ReplacedFileWithUnsavedChangesIsMergedAtTheSave)
     add(store, "Mine");
     main->set_Modified(true);
     otherComputer([](QX_KH::KH &other) { add(other, "Theirs"); });
-    QTRY_VERIFY_WITH_TIMEOUT(popUpSays(T(1201).arg(QStringLiteral("vault.kh"))), WatchWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popUpSays(T(1201).arg(QStringLiteral("vault.kh"))); }, WatchWaitMs));
     EXPECT_EQ(namesOnDisk(path), (std::set<std::string>{"A", "B", "Theirs"})) << "nothing written yet";
 
     action("menu_save")->trigger();
@@ -147,8 +147,10 @@ TEST_F(FileSyncFixture, FileDeletedWhileOpenIsSavedWhereTheUserSays)
 {
     openWith({{0, "Site A", "A"}});
     add(store, "Mine");
-    main->set_Modified(true);
     ASSERT_TRUE(QFile::remove(path));
+    // The accounts on screen are now the only copy: they count as unsaved.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popUpSays(T(1221).arg(QStringLiteral("vault.kh"))); }, WatchWaitMs));
+    EXPECT_TRUE(main->IsModified());
     const QString elsewhere = folder.path() + QStringLiteral("/rescued.kh");
     platform.expectError(T(1205).arg(QStringLiteral("vault.kh")));
     platform.expectSaveFile(elsewhere);
@@ -179,7 +181,7 @@ TEST_F(FileSyncFixture, ConflictCopyBesideTheFileIsMergedThenTrashed)
     start();
     main->ask_MasterPassword(path);
     typePassword(QString::fromLatin1(Password));
-    QTRY_VERIFY_WITH_TIMEOUT(platform.pendingExpectations() == 0, WatchWaitMs);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platform.pendingExpectations() == 0; }, WatchWaitMs));
     EXPECT_EQ(namesOnDisk(path), (std::set<std::string>{"A", "FromCopy"}));
     EXPECT_FALSE(QFile::exists(copy)) << "moved to the trash";
     EXPECT_TRUE(QFile::exists(folderPath + QStringLiteral("/vault (1).kh"))) << "not a conflict copy";
