@@ -14,8 +14,10 @@
 #include <qx_kh/KH.h>
 #include <qx_kh/MasterPasswordRule.h>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace Keyhold {
 
@@ -39,6 +41,22 @@ QString namesOf(const std::vector<KhMerge::Named> &names)
         shown << text;
     }
     return shown.join(QStringLiteral(", "));
+}
+
+// Moves a merged conflict copy to the desktop's trash; false when it stays where it was.
+bool moveToTrash(const QString &path)
+{
+    // Qt makes the trash folder but not the data folder it lives in: on a fresh account
+    // it would otherwise fall back to a trash beside the current folder.
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    QString inTrash;
+    if (!QFile::moveToTrash(path, &inTrash))
+        return false;
+    if (QFileInfo(inTrash).isAbsolute())
+        return true;
+    // A trash relative to the current folder is no trash: the copy goes back.
+    QFile::rename(QDir::current().absoluteFilePath(inTrash), path);
+    return false;
 }
 
 } // namespace
@@ -249,7 +267,7 @@ void Main::merge_ConflictCopies(const QStringList &paths)
     }
     QStringList trashed;
     for (const QString &path : merged) {
-        if (QFile::moveToTrash(path))
+        if (moveToTrash(path))
             trashed << QFileInfo(path).fileName();
         else
             leftAlone << QFileInfo(path).fileName();

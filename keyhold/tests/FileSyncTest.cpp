@@ -183,7 +183,9 @@ TEST_F(FileSyncFixture, ConflictCopyBesideTheFileIsMergedThenTrashed)
     typePassword(QString::fromLatin1(Password));
     ASSERT_TRUE(QTest::qWaitFor([&] { return platform.pendingExpectations() == 0; }, WatchWaitMs));
     EXPECT_EQ(namesOnDisk(path), (std::set<std::string>{"A", "FromCopy"}));
-    EXPECT_FALSE(QFile::exists(copy)) << "moved to the trash";
+    EXPECT_FALSE(QFile::exists(copy));
+    EXPECT_TRUE(QFile::exists(folderPath + QStringLiteral("/data/Trash/files/") + QFileInfo(copy).fileName()))
+        << "moved to the desktop's trash, even on an account without a data folder yet";
     EXPECT_TRUE(QFile::exists(folderPath + QStringLiteral("/vault (1).kh"))) << "not a conflict copy";
     platform.verifyAndClear();
 }
