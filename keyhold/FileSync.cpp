@@ -61,6 +61,20 @@ bool moveToTrash(const QString &path)
 
 } // namespace
 
+QStringList Main::summary_Lines(const KhMerge::Summary &summary)
+{
+    QStringList lines;
+    const std::pair<int, const std::vector<KhMerge::Named> *> parts[] = {
+        {TextMergedAdded, &summary.added},     {TextMergedUpdated, &summary.updated},
+        {TextMergedDeleted, &summary.deleted}, {TextMergedRestored, &summary.restored},
+        {TextMergedConflicts, &summary.conflicts}};
+    for (const auto &[text, names] : parts) {
+        if (!names->empty())
+            lines << translate(text).arg(names->size()) + QStringLiteral(": ") + namesOf(*names);
+    }
+    return lines;
+}
+
 std::optional<std::string> Main::ask_FilePassword(int text, const QString &path)
 {
     const std::optional<QString> typed =
@@ -140,16 +154,8 @@ bool Main::write_File(bool unattended, bool &explained)
             return true;
         case KhMerge::SaveStatus::Merged: {
             follow_Renumbering();
-            const KhMerge::Summary &summary = outcome.summary;
             QStringList lines{translate(TextMergedHead).arg(name)};
-            const std::pair<int, const std::vector<KhMerge::Named> *> parts[] = {
-                {TextMergedAdded, &summary.added},       {TextMergedUpdated, &summary.updated},
-                {TextMergedDeleted, &summary.deleted},   {TextMergedRestored, &summary.restored},
-                {TextMergedConflicts, &summary.conflicts}};
-            for (const auto &[text, names] : parts) {
-                if (!names->empty())
-                    lines << translate(text).arg(names->size()) + QStringLiteral(": ") + namesOf(*names);
-            }
+            lines << summary_Lines(outcome.summary);
             showPopUpMessage(lines.join(u'\n'), PopUpSecs * 2, PopUpInformation);
             return true;
         }
@@ -238,6 +244,7 @@ void Main::merge_ConflictCopies(const QStringList &paths)
     options.conflictSuffix = QStringLiteral(" (%1)").arg(translate(TextConflictWord)).toStdString();
     QStringList merged;
     QStringList leftAlone;
+    QStringList done;
     bool changed = false;
     for (const QString &path : paths) {
         QX_KH::StoredCopy copy;
@@ -253,6 +260,7 @@ void Main::merge_ConflictCopies(const QStringList &paths)
         // A copy made when two computers saved at once has no common base with the file.
         const KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(store_, std::move(copy), nullptr, options);
         changed = changed || result.changed;
+        done << summary_Lines(result.summary);
         if (!result.ok) {
             leftAlone << QFileInfo(path).fileName();
             continue;
@@ -275,6 +283,7 @@ void Main::merge_ConflictCopies(const QStringList &paths)
     QStringList lines;
     if (!trashed.isEmpty())
         lines << translate(TextCopiesTrashed).arg(trashed.join(QStringLiteral(", ")));
+    lines << done;
     for (const QString &copy : leftAlone)
         lines << translate(TextCopyLeftAlone).arg(copy);
     if (!lines.isEmpty())

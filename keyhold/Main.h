@@ -31,6 +31,9 @@ struct AccountSummary;
 namespace QX_Language {
 class Main;
 }
+namespace KhMerge {
+struct Summary;
+}
 namespace QX_Inactivity {
 class QX_Inactivity_;
 }
@@ -213,6 +216,8 @@ protected:
     // Saves the open accounts as another file, which becomes the open one.
     enum class SaveAsResult { Saved, Cancelled, Failed };
     SaveAsResult save_As();
+    // What a merge did, a line for each kind of change that it made.
+    QStringList summary_Lines(const KhMerge::Summary &summary);
     // Asks for the master password of a file that another computer changed; empty when
     // the user cancels.
     std::optional<std::string> ask_FilePassword(int text, const QString &path);
