@@ -1,5 +1,7 @@
 #include "Pairing.h"
 
+#include "AccountFields.h"
+
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -47,7 +49,9 @@ Pairs pairAccounts(const std::vector<Entry>& left, const std::vector<Entry>& rig
     }
 
     // Two accounts that carry different identifiers are different accounts, even when
-    // their names agree: only an account without one pairs by its names.
+    // their names agree: only an account without one pairs by its names, or one whose
+    // every field agrees too (copies of one account that got their identifiers apart,
+    // such as two computers opening a file of the earlier form, or one import done twice).
     struct Candidates {
         std::vector<size_t> right;
         size_t first = 0;  // those before it are paired
@@ -68,7 +72,8 @@ Pairs pairAccounts(const std::vector<Entry>& left, const std::vector<Entry>& rig
             ++candidates.first;
         for (size_t c = candidates.first; c < candidates.right.size(); ++c) {
             const size_t r = candidates.right[c];
-            if (pairs.ofRight[r] < 0 && (left[l].uid.empty() || right[r].uid.empty())) {
+            if (pairs.ofRight[r] < 0 && (left[l].uid.empty() || right[r].uid.empty() ||
+                                         sameContent(left[l].account, right[r].account))) {
                 join(l, r);
                 break;
             }

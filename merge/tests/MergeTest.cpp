@@ -211,6 +211,13 @@ TEST(MergeTest, IdentifiersOutrankNames)
     mine.accounts[0].uid = "x";
     theirs.accounts[0].uid = "y";
     EXPECT_EQ(outcome(merge(mine, theirs)), (Accounts{"a|mail|1|", "a|mail|2|"}));
+
+    // The same account with identifiers given apart (one import done on two computers)
+    // is one account, not two.
+    theirs.accounts[0].account.Common.Credentials.SecretCode = "1";
+    const Result same = merge(mine, theirs);
+    EXPECT_EQ(outcome(same), (Accounts{"a|mail|1|"}));
+    EXPECT_FALSE(same.changesMine());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // password changed on one side, and a merged save that fails at each step of the write.
 #include "TestSupport.h"
 
+#include "FileFormat.h"
 #include "FileOps.h"
 
 #include <kh_merge/SaveMerging.h>
@@ -129,6 +130,43 @@ TEST(StoreMerge, TwoSidedChangesMergedWhicheverSideSavesFirst)
             EXPECT_EQ(accountsOnDisk(scene.path), c.expected);
         }
     }
+}
+
+TEST(StoreMerge, FileOfTheEarlierFormOpenOnTwoComputers)
+{
+    // Written as before identifiers: each computer gives the accounts identifiers of its own
+    // when it opens the file, so the two copies pair by names and content.
+    TempDir dir;
+    const std::string path = dir.file("old.kh");
+    {
+        KH cipher;
+        QX_KH::KHTestAccess::set_MasterPassword(cipher, Password);
+        QX_KH::detail::Image image;
+        for (const char *name : {"A", "B", "C"}) {
+            Account account;
+            account.Common.Credentials.AccountName = name;
+            account.Common.Credentials.SecretCode = std::string(1, static_cast<char>(name[0] + 32)) + "1";
+            QX_KH::detail::StoredAccount stored;
+            ASSERT_TRUE(QX_KH::KHTestAccess::encrypt_Account(cipher, account, stored));
+            stored.ID = static_cast<int32_t>(image.accounts.size()) + 1;
+            image.accounts.push_back(std::move(stored));
+        }
+        image.test = QX_KH::KHTestAccess::encrypt_Field(cipher, "abcdef");
+        image.version = "4.0.118";
+        image.fileName = path;
+        std::string bytes;
+        ASSERT_TRUE(QX_KH::detail::writeImage(image, bytes));
+        writeBytes(path, bytes);
+    }
+    KH laptop;
+    KH desktop;
+    ASSERT_TRUE(laptop.load_KHFile(path, Password));
+    ASSERT_TRUE(desktop.load_KHFile(path, Password));
+    edit("A", "notes", "n")(laptop);
+    edit("B", "secret", "b2")(desktop);
+    ASSERT_EQ(KhMerge::saveMerging(desktop).status, KhMerge::SaveStatus::Saved);
+    EXPECT_EQ(KhMerge::saveMerging(laptop).status, KhMerge::SaveStatus::Merged);
+    EXPECT_EQ(accountsOnDisk(path), (std::multiset<std::string>{"A||a1|n", "B||b2|", "C||c1|"}));
 }
 
 TEST(StoreMerge, SameFieldChangedOnBothSidesKeepsBothVersions)
