@@ -77,6 +77,8 @@ SaveOutcome saveMerging(QX_KH::KH &store, const SaveOptions &options)
         append(outcome.summary, std::move(result.summary));
         if (!result.ok)
             return outcome;
+        if (options.afterMerge)
+            options.afterMerge();
         const QX_KH::DiskStamp now = QX_KH::DiskStamp::of(path);
         if (now != seen) {
             seen = now;

@@ -206,6 +206,37 @@ TEST(StoreMerge, MasterPasswordChangedOnTheOtherComputer)
               (std::multiset<std::string>{"A||a2|", "B||b1|", "C||c1|", "D||d1|"}));
 }
 
+TEST(StoreMerge, FileChangedAgainDuringTheMergeIsMergedAgain)
+{
+    for (const int changes : {1, 3}) {
+        SCOPED_TRACE(std::to_string(changes) + " more changes during the merges");
+        TwoComputers scene;
+        adding("Mine", "m")(scene.laptop);
+        adding("D0", "d")(scene.desktop);
+        ASSERT_EQ(KhMerge::saveMerging(scene.desktop).status, KhMerge::SaveStatus::Saved);
+        int made = 0;
+        KhMerge::SaveOptions options;
+        options.afterMerge = [&] {
+            if (made == changes)
+                return;
+            adding("D" + std::to_string(++made), "d")(scene.desktop);
+            EXPECT_EQ(KhMerge::saveMerging(scene.desktop).status, KhMerge::SaveStatus::Saved);
+        };
+        const KhMerge::SaveOutcome outcome = KhMerge::saveMerging(scene.laptop, options);
+        if (changes < options.tries) {
+            EXPECT_EQ(outcome.status, KhMerge::SaveStatus::Merged);
+            EXPECT_EQ(accountsOnDisk(scene.path),
+                      (std::multiset<std::string>{"A||a1|", "B||b1|", "C||c1|", "D0||d|", "D1||d|", "Mine||m|"}));
+        } else {
+            EXPECT_EQ(outcome.status, KhMerge::SaveStatus::KeptChanging);
+            EXPECT_EQ(accountsOnDisk(scene.path),
+                      (std::multiset<std::string>{"A||a1|", "B||b1|", "C||c1|", "D0||d|", "D1||d|", "D2||d|",
+                                                  "D3||d|"}))
+                << "the other computer's saves are all there, nothing written over them";
+        }
+    }
+}
+
 TEST(StoreMerge, FileGoneOrReplacedIsNeverWrittenOver)
 {
     {

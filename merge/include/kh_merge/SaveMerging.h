@@ -5,6 +5,7 @@
 
 #include <kh_merge/StoreMerge.h>
 
+#include <functional>
 #include <string>
 
 namespace KhMerge {
@@ -30,6 +31,9 @@ struct SaveOptions {
     // master password was changed on another computer; the file is written under it.
     const std::string *password = nullptr;
     int tries = 3;
+    // Runs after each merge, just before the file is looked at again and written: where
+    // a test plays the other computer saving once more.
+    std::function<void()> afterMerge;
 };
 
 // Writes the store's image to its file; when the file changed since the store read it,
