@@ -48,6 +48,22 @@ void* operator new(size_t size)
     throw std::bad_alloc();
 }
 
+// The library's own nothrow requests (a stable sort's buffer) come back through the sized
+// delete above, so they must come from malloc too.
+void* operator new(size_t size, const std::nothrow_t&) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+
+void operator delete(void* p, const std::nothrow_t&) noexcept
+{
+    std::free(p);
+}
+
 void operator delete(void* p) noexcept
 {
     std::free(p);
