@@ -115,8 +115,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int kind = 0; kind <= 12; ++kind)
         kh.get_URL_ByID(1, static_cast<QX_KH::Accounts>(kind));
     QX_KH::Account account = kh.get_Account_ByID(1, QX_KH::Accounts::WebSite);
-    // A loaded account that has a name can always be stored again.
-    if (account.Common.Credentials.AccountName.find_first_not_of(' ') != std::string::npos)
+    // A loaded account of a known kind that has a name can always be stored again (one
+    // of a kind the file should not hold is refused, and stays as it was read).
+    const auto kind = static_cast<int32_t>(account.Type);
+    if (account.Common.Credentials.AccountName.find_first_not_of(' ') != std::string::npos && kind >= 0 &&
+        kind <= 12)
         check(kh.set_Account(account));
     check(kh.save_KHFile());
     check(kh.isLoaded());
