@@ -7,6 +7,9 @@
 #include "Funzioni.h"
 #include "MainShared.h"
 
+#include <editors/AccountEditor.h>
+#include <editors/AccountEditors.h>
+
 #include <kh_common/Platform.h>
 #include <kh_common/SharedForm.h>
 #include <kh_merge/SaveMerging.h>
@@ -114,6 +117,8 @@ void Main::file_ChangedOnDisk()
     switch (result) {
     case QX_KH::LoadResult::Opened:
         follow_Renumbering();
+        if (editors_)
+            editors_->refresh_Untouched();
         UpdateBar();
         showPopUpMessage(translate(TextReloaded).arg(name), PopUpSecs, PopUpInformation);
         break;
@@ -154,6 +159,8 @@ bool Main::write_File(bool unattended, bool &explained)
             return true;
         case KhMerge::SaveStatus::Merged: {
             follow_Renumbering();
+            if (editors_)
+                editors_->refresh_Untouched();
             QStringList lines{translate(TextMergedHead).arg(name)};
             lines << summary_Lines(outcome.summary);
             showPopUpMessage(lines.join(u'\n'), PopUpSecs * 2, PopUpInformation);

@@ -500,6 +500,34 @@ void AccountEditor::Populate(int32_t id, bool leaveIdEmpty)
     setBoxText(IdBox, leaveIdEmpty ? QString() : QString::number(account.Common.ID));
     for (const SpecificBox &box : m_layout.boxes)
         setBoxText(box.textIndex, fromStd(box.field(account)));
+    if (leaveIdEmpty)
+        m_shown.reset();
+    else
+        m_shown = std::move(account);
+}
+
+void AccountEditor::keepChangesMadeSince(Account &account)
+{
+    if (!m_shown || account.Common.ID <= 0)
+        return;
+    Account now = m_host.store().get_Account_ByID(account.Common.ID, m_layout.kind);
+    if (now.Common.ID != account.Common.ID)
+        return;
+    // A field the user left as it was shown takes what was stored since (another
+    // computer's change that a reload brought); a field the user changed keeps the typing.
+    const auto keep = [&](auto field) {
+        if (field(account) == field(*m_shown))
+            field(account) = field(now);
+    };
+    for (const CommonBox &box : commonBoxes) {
+        if (box.field)
+            keep(box.field);
+    }
+    for (const SpecificBox &box : m_layout.boxes)
+        keep(box.field);
+    keep([](auto &a) -> std::string & { return a.Common.Credentials.AccountName; });
+    keep([](auto &a) -> double & { return a.Common.Credentials.SecretCodeExpiration; });
+    keep([](auto &a) -> bool & { return a.Common.ThisIsMyAccount; });
 }
 
 bool AccountEditor::storeAccount()
@@ -533,12 +561,14 @@ bool AccountEditor::storeAccount()
             m_expiration->isEmpty() ? QX_KH::NoDate : toDays(m_expiration->dateTime());
     for (const SpecificBox &box : m_layout.boxes)
         box.field(account) = toStd(boxText(box.textIndex));
+    keepChangesMadeSince(account);
 
     if (!m_host.store().set_Account(account)) {
         m_host.showPopUpMessage(m_host.translate(m_layout.refusedText), PopUpSecs, PopUpWarning);
         return false;
     }
     m_changed = false;
+    m_shown.reset();
     m_host.showPopUpMessage(m_host.translate(m_layout.savedText), PopUpSecs, PopUpInformation);
     m_host.set_Modified(true);
     m_host.set_UndoNew();

@@ -2,6 +2,8 @@
 
 #include "KindLayout.h"
 
+#include <qx_kh/Records.h>
+
 #include <QWidget>
 
 #include <cstdint>
@@ -92,6 +94,9 @@ private:
     void applyMask(const QString &maskChar);
 
     bool storeAccount();
+    // Fields of the account to store that the user left as shown take the stored values,
+    // which changed meanwhile when the file was read again with changes made elsewhere.
+    void keepChangesMadeSince(QX_KH::Account &account);
     void markChanged();
     void rateSecretCode();
     void checkReuse();
@@ -108,6 +113,8 @@ private:
     std::map<int, QString> m_givenTexts;
     // The expiration as read from the store, until the user changes the date.
     std::optional<double> m_loadedExpiration;
+    // The stored account as the boxes were filled with it, while they edit that account.
+    std::optional<QX_KH::Account> m_shown;
 
     QTabWidget *m_tabs = nullptr;
     std::map<int, QWidget *> m_texts;

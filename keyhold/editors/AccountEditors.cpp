@@ -141,4 +141,12 @@ void AccountEditors::follow_Renumbering(const std::function<int32_t(int32_t)> &n
     }
 }
 
+void AccountEditors::refresh_Untouched()
+{
+    for (auto &editor : m_editors) {
+        if (editor && editor->heldID() > 0 && !editor->IsChanged())
+            editor->Populate(editor->heldID(), false);
+    }
+}
+
 } // namespace Keyhold

@@ -41,6 +41,10 @@ public:
     // takes its new ID (newID(old)); one whose account is gone (0) keeps the typing and
     // stores it as a new account.
     void follow_Renumbering(const std::function<int32_t(int32_t)> &newID);
+    // After the file was read again with changes made elsewhere: each editor of a stored
+    // account without unsaved typing shows that account as it is now, so that its Save
+    // does not write the old texts back over those changes.
+    void refresh_Untouched();
 
 private:
     // The editor no longer holds a new account (closed, or filled with a stored one); when

@@ -6,6 +6,9 @@
 #include "FileWatch.h"
 #include "TestSupport.h"
 
+#include <editors/AccountEditor.h>
+#include <editors/AccountEditors.h>
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -111,6 +114,48 @@ TEST_F(FileSyncFixture, ReplacedFileIsReloadedKeepingTheSelection)
     // Watched again after the rename: a second change is seen too.
     otherComputer([](QX_KH::KH &other) { add(other, "E"); });
     EXPECT_TRUE(QTest::qWaitFor([&] { return listedNames() == QStringList({"B", "C", "D", "E"}); }, WatchWaitMs));
+    platform.verifyAndClear();
+}
+
+TEST_F(FileSyncFixture, AnOpenEditorShowsTheAccountAsChangedElsewhere)
+{
+    openWith({{0, "Site A", "A", "old"}, {0, "Site B", "B", "b"}});
+    AccountEditor *untouched = main->editors().showAccount(0, 1, false);
+    ASSERT_NE(untouched, nullptr);
+    ASSERT_EQ(untouched->boxText(1), "old");
+    otherComputer([](QX_KH::KH &other) {
+        QX_KH::Account account = other.get_Account_ByID(1, QX_KH::Accounts::WebSite);
+        account.Common.Credentials.SecretCode = "new";
+        account.Common.Notes = "changed elsewhere";
+        ASSERT_TRUE(other.set_Account(account));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popUpSays(T(1200).arg(QStringLiteral("vault.kh"))); }, WatchWaitMs));
+    EXPECT_EQ(untouched->boxText(1), "new");
+    // Its Save now keeps what the other computer wrote.
+    untouched->save();
+    EXPECT_EQ(store.get_Account_ByID(1, QX_KH::Accounts::WebSite).Common.Notes, "changed elsewhere");
+    platform.verifyAndClear();
+}
+
+TEST_F(FileSyncFixture, AnEditorWithTypingKeepsWhatChangedElsewhereInOtherFields)
+{
+    openWith({{0, "Site A", "A", "old"}});
+    AccountEditor *editor = main->editors().showAccount(0, 1, false);
+    ASSERT_NE(editor, nullptr);
+    QWidget *notes = editor->textBox(11);
+    ASSERT_NE(notes, nullptr);
+    QTest::keyClicks(notes, QStringLiteral("typed here"));
+    ASSERT_TRUE(editor->IsChanged());
+    otherComputer([](QX_KH::KH &other) {
+        QX_KH::Account account = other.get_Account_ByID(1, QX_KH::Accounts::WebSite);
+        account.Common.Credentials.SecretCode = "new";
+        ASSERT_TRUE(other.set_Account(account));
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return popUpSays(T(1200).arg(QStringLiteral("vault.kh"))); }, WatchWaitMs));
+    ASSERT_TRUE(editor->save());
+    const QX_KH::Account stored = store.get_Account_ByID(1, QX_KH::Accounts::WebSite);
+    EXPECT_EQ(stored.Common.Notes, "typed here");
+    EXPECT_EQ(stored.Common.Credentials.SecretCode, "new") << "the other computer's change is not written back over";
     platform.verifyAndClear();
 }
 
