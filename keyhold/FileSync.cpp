@@ -64,6 +64,11 @@ bool moveToTrash(const QString &path)
 
 } // namespace
 
+bool Main::stillOpen(const QString &path) const
+{
+    return store_.isLoaded() && fromStd(store_.get_FullFileName()) == path;
+}
+
 QStringList Main::summary_Lines(const KhMerge::Summary &summary)
 {
     QStringList lines;
@@ -110,7 +115,8 @@ void Main::file_ChangedOnDisk()
     QX_KH::LoadResult result = store_.reload_KHFile();
     if (result == QX_KH::LoadResult::WrongPassword) {
         const std::optional<std::string> password = ask_FilePassword(TextPasswordChangedReload, path);
-        if (!password)
+        // The automatic lock may have closed the file while the box was up.
+        if (!password || !stillOpen(path))
             return;
         result = store_.reload_KHFile(&*password);
     }
@@ -174,7 +180,7 @@ bool Main::write_File(bool unattended, bool &explained)
                 return false;
             }
             password = ask_FilePassword(TextPasswordChangedMerge, path);
-            if (!password) {
+            if (!password || !stillOpen(path)) {
                 explained = true;
                 return false;
             }
@@ -242,10 +248,12 @@ void Main::merge_ConflictCopies(const QStringList &paths)
     QStringList names;
     for (const QString &path : paths)
         names << QFileInfo(path).fileName();
+    const QString file = fromStd(store_.get_FullFileName());
     if (!platform_.askYesNo(this,
                             translate(TextCopiesFound).arg(name) + QStringLiteral("\n\n") + names.join(u'\n') +
                                 QStringLiteral("\n\n") + translate(TextCopiesQuestion),
-                            translate(TextSyncTitle)))
+                            translate(TextSyncTitle)) ||
+        !stillOpen(file))
         return;
     KhMerge::Options options;
     options.conflictSuffix = QStringLiteral(" (%1)").arg(translate(TextConflictWord)).toStdString();
@@ -259,6 +267,8 @@ void Main::merge_ConflictCopies(const QStringList &paths)
         if (read == QX_KH::LoadResult::WrongPassword) {
             if (const std::optional<std::string> password = ask_FilePassword(TextCopyPassword, path))
                 read = store_.read_Copy(path.toStdString(), copy, &*password);
+            if (!stillOpen(file))
+                return;
         }
         if (read != QX_KH::LoadResult::Opened) {
             leftAlone << QFileInfo(path).fileName();

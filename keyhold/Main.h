@@ -216,6 +216,9 @@ protected:
     // Saves the open accounts as another file, which becomes the open one.
     enum class SaveAsResult { Saved, Cancelled, Failed };
     SaveAsResult save_As();
+    // After a box: whether the file is still the open one (the automatic lock may have
+    // closed it while the box was up).
+    bool stillOpen(const QString &path) const;
     // What a merge did, a line for each kind of change that it made.
     QStringList summary_Lines(const KhMerge::Summary &summary);
     // Asks for the master password of a file that another computer changed; empty when
