@@ -407,6 +407,18 @@ Secret Cli::readNewMasterPassword(const std::string& prompt)
     return Secret(std::string(check.password));
 }
 
+QX_KH::LoadResult Cli::withEarlierBlanks(const Secret& typed,
+                                         const std::function<QX_KH::LoadResult(const std::string&)>& attempt)
+{
+    // Blanks at either end are no part of a master password, as in the main program;
+    // a file made by an earlier kh-cli may still have them in its password.
+    const Secret usual{std::string(QX_KH::trimMasterPassword(typed.text()))};
+    const QX_KH::LoadResult result = attempt(usual.text());
+    if (result == QX_KH::LoadResult::WrongPassword && usual.text().size() != typed.text().size())
+        return attempt(typed.text());
+    return result;
+}
+
 std::string Cli::open(const std::string& file, const std::string& prompt)
 {
     std::error_code error;
@@ -417,18 +429,12 @@ std::string Cli::open(const std::string& file, const std::string& prompt)
         throw failure(file + " is a folder, not a password file");
     const std::string path = fullPath(file);
     const Secret password = readSecret(prompt, "master password");
-    // Before the read: a change made while it reads is then noticed too.
-    opened_ = QX_KH::DiskStamp::of(path);
-    // Blanks at either end are no part of a master password, as in the main program;
-    // a file made by an earlier kh-cli may still have them in its password.
-    const std::string_view trimmed = QX_KH::trimMasterPassword(password.text());
-    const Secret usual{std::string(trimmed)};
-    bool loaded = kh_.load_KHFile(path, usual.text());
-    if (!loaded && trimmed.size() != password.text().size() &&
-        kh_.get_LastLoadResult() == QX_KH::LoadResult::WrongPassword)
-        loaded = kh_.load_KHFile(path, password.text());
-    if (!loaded) {
-        switch (kh_.get_LastLoadResult()) {
+    const QX_KH::LoadResult loaded = withEarlierBlanks(password, [&](const std::string& text) {
+        kh_.load_KHFile(path, text);
+        return kh_.get_LastLoadResult();
+    });
+    if (loaded != QX_KH::LoadResult::Opened) {
+        switch (loaded) {
         case QX_KH::LoadResult::Damaged:
             throw failure(file + ": the file is damaged or was changed by another program");
         case QX_KH::LoadResult::Unreadable:
@@ -442,7 +448,9 @@ std::string Cli::open(const std::string& file, const std::string& prompt)
 
 void Cli::checkUnchanged(const std::string& file) const
 {
-    if (QX_KH::DiskStamp::of(kh_.get_FullFileName()) != opened_)
+    // The store took the file's stamp just before it read it: a change made while it
+    // read is noticed too.
+    if (QX_KH::DiskStamp::of(kh_.get_FullFileName()) != kh_.get_LoadedStamp())
         throw failure(file + " changed on disk after kh-cli read it (another program or a synchronisation "
                              "service wrote it); nothing was written: run the command again");
 }

@@ -5,9 +5,9 @@
 
 #include "SecretInput.h"
 
-#include <qx_kh/DiskStamp.h>
 #include <qx_kh/KH.h>
 
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <span>
@@ -47,6 +47,10 @@ private:
 
     // Asks for the master password and loads the file; answers its full path.
     std::string open(const std::string& file, const std::string& prompt = "Master password: ");
+    // Runs attempt with the typed master password without blanks at its ends, and once
+    // more as typed when that is the wrong password.
+    static QX_KH::LoadResult withEarlierBlanks(const Secret& typed,
+                                               const std::function<QX_KH::LoadResult(const std::string&)>& attempt);
     // Saves, unless the file changed on disk since open read it.
     void save(const std::string& file);
     // Fails when the file on disk is no longer the one that open read.
@@ -64,7 +68,6 @@ private:
     std::ostream& err_;
     SecretInput secrets_;
     QX_KH::KH kh_;
-    QX_KH::DiskStamp opened_;  // the loaded file as it was on disk when read
 };
 
 }  // namespace KhCli

@@ -8,7 +8,6 @@
 #include "Printable.h"
 
 #include <kh_merge/StoreMerge.h>
-#include <qx_kh/MasterPasswordRule.h>
 
 #include <filesystem>
 #include <utility>
@@ -45,20 +44,18 @@ void Cli::merge(const Arguments& args)
     for (size_t i = 1; i < files.size(); ++i) {
         const std::string& other = files[i];
         const QX_KH::DiskStamp stamp = QX_KH::DiskStamp::of(other);
-        if (stamp.exists && stamp.device == opened_.device && stamp.inode == opened_.inode)
+        const QX_KH::DiskStamp opened = kh_.get_LoadedStamp();
+        if (stamp.exists && stamp.device == opened.device && stamp.inode == opened.inode)
             throw usageError(other + " is " + file + " itself");
         std::error_code error;
         if (!std::filesystem::is_regular_file(other, error))
             throw failure(other + ": no such password file");
         // Each file under its own master password.
         const Secret password = readSecret("Master password of " + other + ": ", "master password");
-        const std::string trimmed(QX_KH::trimMasterPassword(password.text()));
         const std::string path = std::filesystem::absolute(other, error).string();
         QX_KH::StoredCopy copy;
-        QX_KH::LoadResult read = kh_.read_Copy(path, copy, &trimmed);
-        // A file made by an earlier kh-cli may have blanks at the ends of its password.
-        if (read == QX_KH::LoadResult::WrongPassword && trimmed.size() != password.text().size())
-            read = kh_.read_Copy(path, copy, &password.text());
+        const QX_KH::LoadResult read = withEarlierBlanks(
+            password, [&](const std::string& text) { return kh_.read_Copy(path, copy, &text); });
         if (read != QX_KH::LoadResult::Opened)
             throw failure("wrong master password, or " + other + " is not a Keyhold password file");
         KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(kh_, std::move(copy));

@@ -64,6 +64,11 @@ bool moveToTrash(const QString &path)
 
 } // namespace
 
+std::string Main::conflict_Suffix()
+{
+    return QStringLiteral(" (%1)").arg(translate(TextConflictWord)).toStdString();
+}
+
 bool Main::stillOpen(const QString &path) const
 {
     return store_.isLoaded() && fromStd(store_.get_FullFileName()) == path;
@@ -147,7 +152,7 @@ bool Main::write_File(bool unattended, bool &explained)
     const QString path = fromStd(store_.get_FullFileName());
     const QString name = QFileInfo(path).fileName();
     KhMerge::SaveOptions options;
-    options.merge.conflictSuffix = QStringLiteral(" (%1)").arg(translate(TextConflictWord)).toStdString();
+    options.merge.conflictSuffix = conflict_Suffix();
     std::optional<std::string> password;
     for (;;) {
         options.password = password ? &*password : nullptr;
@@ -256,7 +261,7 @@ void Main::merge_ConflictCopies(const QStringList &paths)
         !stillOpen(file))
         return;
     KhMerge::Options options;
-    options.conflictSuffix = QStringLiteral(" (%1)").arg(translate(TextConflictWord)).toStdString();
+    options.conflictSuffix = conflict_Suffix();
     QStringList merged;
     QStringList leftAlone;
     QStringList done;

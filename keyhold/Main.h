@@ -219,6 +219,8 @@ protected:
     // After a box: whether the file is still the open one (the automatic lock may have
     // closed it while the box was up).
     bool stillOpen(const QString &path) const;
+    // What a merge adds to the description of the copy a conflict keeps, translated.
+    std::string conflict_Suffix();
     // What a merge did, a line for each kind of change that it made.
     QStringList summary_Lines(const KhMerge::Summary &summary);
     // Asks for the master password of a file that another computer changed; empty when
