@@ -296,20 +296,20 @@ void Main::merge_ConflictCopies(const QStringList &paths)
             return;
     }
     QStringList trashed;
-    for (const QString &path : merged) {
-        if (moveToTrash(path))
-            trashed << QFileInfo(path).fileName();
-        else
-            leftAlone << QFileInfo(path).fileName();
-    }
+    QStringList untrashed;
+    for (const QString &path : merged)
+        (moveToTrash(path) ? trashed : untrashed) << QFileInfo(path).fileName();
     QStringList lines;
     if (!trashed.isEmpty())
         lines << translate(TextCopiesTrashed).arg(trashed.join(QStringLiteral(", ")));
     lines << done;
+    for (const QString &copy : untrashed)
+        lines << translate(TextCopyNotTrashed).arg(copy);
     for (const QString &copy : leftAlone)
         lines << translate(TextCopyLeftAlone).arg(copy);
     if (!lines.isEmpty())
-        showPopUpMessage(lines.join(u'\n'), PopUpSecs, leftAlone.isEmpty() ? PopUpInformation : PopUpWarning);
+        showPopUpMessage(lines.join(u'\n'), PopUpSecs,
+                         leftAlone.isEmpty() && untrashed.isEmpty() ? PopUpInformation : PopUpWarning);
 }
 
 } // namespace Keyhold

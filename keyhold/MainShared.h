@@ -46,6 +46,7 @@ inline constexpr int TextSyncTitle = 1220;
 inline constexpr int TextGoneNotice = 1221;
 inline constexpr int TextForeignNotice = 1222;
 inline constexpr int TextSaveAsTitle = 1223;
+inline constexpr int TextCopyNotTrashed = 1224;
 
 inline QX_KH::Accounts toKind(int kind)
 {
