@@ -1,7 +1,8 @@
 // How long the main window takes to fill and to sort its account list, for lists of
 // 1,000, 10,000 and 100,000 accounts. Prints figures; judges nothing.
-#include "IniAccess.h"
-#include "Main.h"
+#include "app/IniAccess.h"
+#include "app/Main.h"
+#include "list/AccountList.h"
 
 #include <kh_common/QtPlatform.h>
 #include <kh_common/SharedForm.h>
@@ -58,7 +59,7 @@ void BM_PopulateListView(benchmark::State &state)
     Window &w = window();
     const std::vector<QX_KH::AccountSummary> accounts = makeAccounts(static_cast<int>(state.range(0)));
     for (auto _ : state) {
-        w.main.Populate_ListView(w.main.accountList(), accounts);
+        w.main.list().Populate_ListView(w.main.list().view(), accounts);
         QCoreApplication::processEvents();
     }
     state.counters["accounts"] = static_cast<double>(accounts.size());
@@ -68,8 +69,8 @@ BENCHMARK(BM_PopulateListView)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchma
 void BM_SortByDescription(benchmark::State &state)
 {
     Window &w = window();
-    w.main.Populate_ListView(w.main.accountList(), makeAccounts(static_cast<int>(state.range(0))));
-    QHeaderView *header = w.main.accountList().header();
+    w.main.list().Populate_ListView(w.main.list().view(), makeAccounts(static_cast<int>(state.range(0))));
+    QHeaderView *header = w.main.list().view().header();
     for (auto _ : state) {
         emit header->sectionClicked(1);
         QCoreApplication::processEvents();

@@ -1,6 +1,6 @@
-#include "Identity.h"
-#include "IniAccess.h"
-#include "Main.h"
+#include "app/Identity.h"
+#include "app/IniAccess.h"
+#include "app/Main.h"
 
 #include <kh_common/CoreDumps.h>
 #include <kh_common/QtPlatform.h>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include "Funzioni.h"
+#include "app/Funzioni.h"
 
 #include <QAction>
 #include <QDir>
@@ -53,7 +53,7 @@ MainFixture::MainFixture()
 {
     clearSettings();
     platform.setNow(QDateTime(QDate(2024, 3, 5), QTime(10, 0)));
-    main = std::make_unique<TestMain>(store, translator, ini, popups, platform);
+    main = std::make_unique<Main>(store, translator, ini, popups, platform);
     main->setLanguageFile(QStringLiteral(KEYHOLD_LANGUAGE_FILE));
     main->setEndProgram([this] { ended = true; });
 }
@@ -73,7 +73,7 @@ void MainFixture::start()
 
 void MainFixture::typePassword(const QString &password)
 {
-    InputPassword *dialog = main->inputPassword();
+    InputPassword *dialog = main->session().inputPassword();
     ASSERT_NE(dialog, nullptr);
     auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("Text_LogIn"));
     ASSERT_NE(box, nullptr);

@@ -1,8 +1,12 @@
 #pragma once
 
-#include "IniAccess.h"
-#include "InputPassword.h"
-#include "Main.h"
+#include "accounts/AccountCommands.h"
+#include "app/IniAccess.h"
+#include "app/Main.h"
+#include "file/AutoLock.h"
+#include "file/FileSession.h"
+#include "file/InputPassword.h"
+#include "list/AccountList.h"
 
 #include <kh_common/ScriptedPlatform.h>
 #include <kh_common/SharedForm.h>
@@ -16,17 +20,6 @@
 #include <memory>
 
 namespace Keyhold::Testing {
-
-// The main window with its protected helpers opened up for the tests.
-class TestMain : public Main {
-public:
-    using Main::Main;
-    using Main::count_Selected;
-    using Main::get_SelectedID;
-    using Main::get_SelectedKind;
-    using Main::select_FirstItem;
-    using Main::selected_Keys;
-};
 
 // Removes every settings file the program writes, so each test starts as a first start.
 void clearSettings();
@@ -64,7 +57,7 @@ protected:
     IniAccess ini;
     SharedForm popups;
     ScriptedPlatform platform;
-    std::unique_ptr<TestMain> main;
+    std::unique_ptr<Main> main;
     bool ended = false;
 };
 

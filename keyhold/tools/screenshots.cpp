@@ -2,13 +2,16 @@
 // health report, the import preview and the change master password dialog shown in the
 // README, and of the thirteen editors in every language of the language file, drawn
 // offscreen from a sample password file: keyhold_screenshots <folder> [scale factor].
-#include "ChangeMasterPassword.h"
-#include "Funzioni.h"
-#include "HealthWindow.h"
-#include "ImportPreview.h"
-#include "IniAccess.h"
-#include "InputPassword.h"
-#include "Main.h"
+#include "accounts/AccountCommands.h"
+#include "app/Funzioni.h"
+#include "app/IniAccess.h"
+#include "app/Main.h"
+#include "file/FileSession.h"
+#include "file/InputPassword.h"
+#include "windows/FileWindows.h"
+#include "windows/HealthWindow.h"
+#include "windows/ImportPreview.h"
+#include "windows/MasterPasswordChangeWindow.h"
 
 #include <kh_common/QtPlatform.h>
 #include <kh_common/SharedForm.h>
@@ -39,7 +42,7 @@ void saveEditors(Keyhold::Main &window, const QString &language, const QString &
     window.choose_Language(language);
     std::vector<QPixmap> tiles;
     for (int kind = 0; kind < 13; ++kind) {
-        Keyhold::AccountEditor *editor = window.editors().showNew(kind);
+        Keyhold::AccountEditor *editor = window.commands().editors().showNew(kind);
         if (!editor)
             continue;
         for (int tab : kind == 0 ? std::vector<int>{1, 0, 2} : std::vector<int>{1}) {
@@ -138,8 +141,8 @@ int main(int argc, char **argv)
     window.show();
     window.Form_Load();
 
-    window.ask_MasterPassword(sample);
-    Keyhold::InputPassword *dialog = window.inputPassword();
+    window.session().ask_MasterPassword(sample);
+    Keyhold::InputPassword *dialog = window.session().inputPassword();
     if (!dialog)
         return 1;
     dialog->findChild<QLineEdit *>(QStringLiteral("Text_LogIn"))->setText(QStringLiteral("sample master"));
@@ -154,8 +157,7 @@ int main(int argc, char **argv)
     if (!store.isLoaded())
         return 1;
 
-    auto *health = new Keyhold::HealthWindow(window);
-    health->show();
+    Keyhold::HealthWindow *health = window.fileWindows().show_Health();
     QApplication::processEvents();
     health->grab().save(out + QStringLiteral("/health-report.png"));
     health->close();
@@ -184,7 +186,7 @@ int main(int argc, char **argv)
     importPreview.grab().save(out + QStringLiteral("/import-preview.png"));
     importPreview.close();
 
-    auto *change = new Keyhold::ChangeMasterPassword(window, Keyhold::storeMasterPasswordChange(store));
+    auto *change = window.fileWindows().change_MasterPassword(Keyhold::storeMasterPasswordChangeSteps(store));
     change->show();
     for (const char *box : {"Text_current", "Text_new", "Text_again"})
         change->findChild<QLineEdit *>(QString::fromLatin1(box))->setText(QStringLiteral("made up: not shown"));

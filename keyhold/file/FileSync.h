@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <string>
+
+namespace KhMerge {
+struct Summary;
+}
+
+namespace Keyhold {
+
+class FileSession;
+class FileWatch;
+struct ProgramObjects;
+
+// The open file on a synchronised folder, for its session: it watches the file, reloads
+// it when another program replaced it and nothing is unsaved, merges a change made
+// elsewhere at every save instead of writing over it, asks where to save when the file is
+// gone, and offers the conflict copies that a synchronisation service leaves beside it.
+// What it does to the list and the editors it says through the session's signals.
+class FileSync final : public QObject {
+    Q_OBJECT
+public:
+    FileSync(ProgramObjects &objects, FileSession &session, QWidget &window);
+    ~FileSync() override;
+
+    // Writes the file; every save of the program goes through here. A change that another
+    // program made to the file since it was read is merged in first, never written over.
+    // False when nothing was written; explained is set when the user was told why.
+    // Unattended (the automatic lock), nothing is asked.
+    bool write_File(bool unattended, bool &explained);
+    // The file changed on disk: reloaded when the image holds no unsaved change.
+    void file_ChangedOnDisk();
+    // Offers to merge the conflict copies that a synchronisation service left beside the
+    // file, and moves those merged to the trash once the file is saved.
+    void merge_ConflictCopies(const QStringList &paths);
+    void follow_File();
+    FileWatch &watch() const { return *watch_; }
+
+private:
+    // Saves the open accounts as another file, which becomes the open one.
+    enum class SaveAsResult { Saved, Cancelled, Failed };
+    SaveAsResult save_As();
+    // What a merge adds to the description of the copy a conflict keeps, translated.
+    std::string conflict_Suffix() const;
+    // What a merge did, a line for each kind of change that it made.
+    QStringList summary_Lines(const KhMerge::Summary &summary) const;
+    // Asks for the master password of a file that another computer changed; empty when
+    // the user cancels.
+    std::optional<std::string> ask_FilePassword(int text, const QString &path);
+
+    ProgramObjects &objects_;
+    FileSession &session_;
+    QWidget &window_;
+    FileWatch *watch_ = nullptr;
+};
+
+} // namespace Keyhold

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+// The key of an account list item: "ID:" + identifier + ":" + kind number.
+namespace Keyhold::AccountKey {
+
+// The kind number that stands for every kind.
+inline constexpr int AllKinds = 99;
+
+QString make(int id, int kind);
+// The identifier in a key; 0 for a blank key or one that holds no usable number.
+int id(const QString &key);
+// The kind in a key; AllKinds when the key names none, 0 for a key that is all blanks.
+int kind(const QString &key);
+
+} // namespace Keyhold::AccountKey

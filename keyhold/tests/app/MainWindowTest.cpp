@@ -1,0 +1,579 @@
+#include "app/Funzioni.h"
+#include "app/Identity.h"
+#include "list/KindBar.h"
+#include "TestSupport.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QSettings>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace Keyhold::Testing {
+namespace {
+
+const QString BaseCaption = QStringLiteral("Keyhold 4.0.19 - www.keyhold.example.org");
+
+TEST_F(MainFixture, FirstStartWritesDefaultsAndOpensNothing)
+{
+    start();
+    EXPECT_EQ(Funzioni::get_LanguageUsed(), QStringLiteral("English"));
+    EXPECT_EQ(Funzioni::get_LastBackupWarning(QDate(2000, 1, 1)), QDate(2024, 3, 5));
+    EXPECT_FALSE(popUpTexts(popups).contains(T(864)));
+    EXPECT_EQ(main->session().inputPassword(), nullptr);
+    EXPECT_EQ(main->windowTitle(), BaseCaption);
+    EXPECT_FALSE(action("menu_save")->isEnabled());
+    EXPECT_FALSE(main->findChild<QMenu *>(QStringLiteral("menu_manager"))->isEnabled());
+    QSettings settings(QStringLiteral("Keyhold"), QStringLiteral("Keyhold"));
+    EXPECT_FALSE(settings.value(QStringLiteral("Preferences/Path")).toString().isEmpty());
+}
+
+TEST_F(MainFixture, BackupReminderComesAfterMoreThanTenDays)
+{
+    for (const int days : {10, 11}) {
+        clearSettings();
+        for (PopUpNotice *notice : popups.notices())
+            delete notice;
+        Funzioni::set_LastBackupWarning(QDate(2024, 3, 5).addDays(-days));
+        Main window(store, translator, ini, popups, platform);
+        window.setLanguageFile(QStringLiteral(KEYHOLD_LANGUAGE_FILE));
+        window.Form_Load();
+        EXPECT_EQ(popUpTexts(popups).contains(T(864)), days == 11) << days;
+        EXPECT_EQ(Funzioni::get_LastBackupWarning(QDate(2000, 1, 1)),
+                  days == 11 ? QDate(2024, 3, 5) : QDate(2024, 3, 5).addDays(-days));
+    }
+}
+
+TEST_F(MainFixture, LastOpenNamingADeletedFileShowsNoDialog)
+{
+    Funzioni::set_LastOpen(folder.path() + QStringLiteral("/gone.kh"));
+    start();
+    EXPECT_EQ(main->session().inputPassword(), nullptr);
+}
+
+TEST_F(MainFixture, LastOpenOffersItsMasterPasswordDialog)
+{
+    const QString path = makePasswordFile(folder.path(), QStringLiteral("Last.kh"), "secret1", {});
+    Funzioni::set_LastOpen(path);
+    start();
+    ASSERT_NE(main->session().inputPassword(), nullptr);
+    EXPECT_EQ(main->session().inputPassword()->windowTitle(), QStringLiteral("Master password:: Last.kh"));
+    EXPECT_FALSE(main->session().inputPassword()->findChild<QToolButton *>(QStringLiteral("Command_GeneneratePassword"))
+                     ->isVisibleTo(main->session().inputPassword()));
+
+    // Cancelling leaves the program running with no file open.
+    QTest::mouseClick(main->session().inputPassword()->findChild<QToolButton *>(QStringLiteral("Command_Cancel")),
+                      Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(main->session().inputPassword(), nullptr);
+    EXPECT_FALSE(store.isLoaded());
+    EXPECT_FALSE(ended);
+}
+
+TEST_F(MainFixture, WrongThenRightPasswordOpensTheFile)
+{
+    const QString path = makePasswordFile(folder.path(), QStringLiteral("Mine.KH"), "right one", {{9, "x", "y"}});
+    start();
+    main->session().ask_MasterPassword(path);
+    platform.expectError(T(810));
+    typePassword(QStringLiteral("wrong"));
+    EXPECT_FALSE(store.isLoaded());
+    ASSERT_NE(main->session().inputPassword(), nullptr);
+    EXPECT_TRUE(main->session().inputPassword()->findChild<QLineEdit *>(QStringLiteral("Text_LogIn"))->text().isEmpty());
+
+    // Blanks around the password are not part of it.
+    typePassword(QStringLiteral("  right one "));
+    EXPECT_TRUE(store.isLoaded());
+    EXPECT_EQ(main->windowTitle(), BaseCaption + QStringLiteral(" - mine.kh"));
+    EXPECT_EQ(main->session().recentFiles(), QStringList{path});
+    EXPECT_EQ(Funzioni::get_LastOpen(), path);
+    EXPECT_TRUE(action("menu_save")->isEnabled());
+    EXPECT_EQ(main->list().model().rowCount(), 0); // LastType 0 lists web sites only
+    platform.verifyAndClear();
+}
+
+TEST_F(MainFixture, AFileWhosePasswordHasOuterBlanksStillOpens)
+{
+    // Earlier versions of kh-cli kept the blanks.
+    const QString path = makePasswordFile(folder.path(), QStringLiteral("blanks.kh"), " padded one ", {});
+    start();
+    main->session().ask_MasterPassword(path);
+    typePassword(QStringLiteral(" padded one "));
+    EXPECT_TRUE(store.isLoaded());
+}
+
+TEST_F(MainFixture, CaptionShowsFileAndModifiedMark)
+{
+    start();
+    EXPECT_EQ(main->windowTitle(), BaseCaption);
+    main->set_Modified(true);
+    EXPECT_EQ(main->windowTitle(), BaseCaption + QStringLiteral(" [modified]"));
+    main->set_Modified(false);
+    const QString path = makePasswordFile(folder.path(), QStringLiteral("Caption.kh"), "secret1", {});
+    ASSERT_TRUE(store.load_KHFile(path.toStdString(), "secret1"));
+    main->set_Modified(true);
+    EXPECT_EQ(main->windowTitle(), BaseCaption + QStringLiteral(" - caption.kh [modified]"));
+}
+
+class NewFileFixture : public MainFixture {
+protected:
+    QToolButton *button(const char *name) const
+    {
+        return main->session().inputPassword()->findChild<QToolButton *>(QString::fromLatin1(name));
+    }
+};
+
+TEST_F(NewFileFixture, ProposedNameHasNoLeadingZeros)
+{
+    EXPECT_EQ(FileSession::proposed_FileName(QDate(2024, 3, 5)), QStringLiteral("pwd_532024.kh"));
+    EXPECT_EQ(FileSession::proposed_FileName(QDate(2006, 7, 14)), QStringLiteral("pwd_1472006.kh"));
+}
+
+TEST_F(NewFileFixture, CancelledSaveDialogChangesNothing)
+{
+    start();
+    platform.expectSaveFile(std::nullopt);
+    action("menu_new")->trigger();
+    EXPECT_EQ(main->session().inputPassword(), nullptr);
+    ASSERT_EQ(platform.fileRequests().size(), 1u);
+    EXPECT_EQ(platform.fileRequests()[0].proposedName, QStringLiteral("pwd_532024.kh"));
+    EXPECT_EQ(platform.fileRequests()[0].title, QStringLiteral("New Keyhold file"));
+}
+
+TEST_F(NewFileFixture, DoubleEntryCreatesTheFile)
+{
+    start();
+    const QString path = folder.path() + QStringLiteral("/new.kh");
+    platform.expectSaveFile(path);
+    action("menu_new")->trigger();
+    ASSERT_NE(main->session().inputPassword(), nullptr);
+    EXPECT_TRUE(button("Command_GeneneratePassword")->isVisibleTo(main->session().inputPassword()));
+    EXPECT_TRUE(popUpTexts(popups).contains(T(773) + "\r\n" + T(774) + "\r\n"));
+
+    platform.expectError(T(809)).expectError(T(80)).expectError(T(82));
+    typePassword(QStringLiteral("   "));
+    typePassword(QStringLiteral("abcd"));
+    typePassword(QStringLiteral("abcde"));
+    EXPECT_TRUE(popUpTexts(popups).contains(T(81)));
+    typePassword(QStringLiteral("abcdf"));
+    EXPECT_FALSE(QFile::exists(path));
+
+    // After a mismatch the next entry starts over as the first one.
+    typePassword(QStringLiteral(" abcde"));
+    EXPECT_FALSE(QFile::exists(path));
+    typePassword(QStringLiteral("abcde "));
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(store.isLoaded());
+    EXPECT_EQ(main->session().recentFiles(), QStringList{path});
+    platform.verifyAndClear();
+
+    QX_KH::KH check;
+    EXPECT_TRUE(check.load_KHFile(path.toStdString(), "abcde"));
+}
+
+TEST_F(NewFileFixture, NewPasswordsFollowTheOneRuleForMasterPasswords)
+{
+    start();
+    const QString path = folder.path() + QStringLiteral("/rule.kh");
+    platform.expectSaveFile(path);
+    action("menu_new")->trigger();
+    ASSERT_NE(main->session().inputPassword(), nullptr);
+    struct Case {
+        const char *what;
+        QString typed;
+        int refusal; // 0 when the text is taken as a first entry
+    };
+    const Case cases[] = {
+        {"blanks", QStringLiteral(" \t\u3000 "), 809},
+        {"4 characters", QStringLiteral("abcd"), 80},
+        {"4 characters inside blanks", QStringLiteral("  abcd  "), 80},
+        {"5 characters", QStringLiteral("abcde"), 0},
+        {"128 characters", QString(128, u'p'), 0},
+        {"128 characters inside blanks", QStringLiteral("  ") + QString(128, u'p') + QStringLiteral("  "), 0},
+        {"129 characters", QString(129, u'p'), 950},
+        {"128 characters outside the BMP", QString::fromUtf8(QByteArray("\xF0\x9F\x94\x91").repeated(128)), 0},
+        {"129 characters outside the BMP", QString::fromUtf8(QByteArray("\xF0\x9F\x94\x91").repeated(129)), 950},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsizetype notices = popUpTexts(popups).count(T(81));
+        if (c.refusal != 0) {
+            platform.expectError(T(c.refusal));
+            typePassword(c.typed);
+            EXPECT_EQ(popUpTexts(popups).count(T(81)), notices);
+        } else {
+            typePassword(c.typed);
+            EXPECT_EQ(popUpTexts(popups).count(T(81)), notices + 1);
+            // A second entry that differs starts over.
+            platform.expectError(T(82));
+            typePassword(QStringLiteral("something else"));
+        }
+        platform.verifyAndClear();
+    }
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(NewFileFixture, GeneratorFillsTheChosenLength)
+{
+    start();
+    platform.expectSaveFile(folder.path() + QStringLiteral("/gen.kh"));
+    action("menu_new")->trigger();
+    ASSERT_NE(main->session().inputPassword(), nullptr);
+    auto *box = main->session().inputPassword()->findChild<QLineEdit *>(QStringLiteral("Text_LogIn"));
+    QMenu *lengths = button("Command_GeneneratePassword")->menu();
+    ASSERT_EQ(lengths->actions().size(), 6);
+    lengths->actions().at(5)->trigger(); // 100 characters
+    EXPECT_EQ(box->text().size(), 100);
+    lengths->actions().at(4)->trigger(); // 50 characters
+    EXPECT_EQ(box->text().size(), 50);
+    auto *meter = main->session().inputPassword()->findChild<QProgressBar *>(QStringLiteral("ARProgressBar_password"));
+    EXPECT_EQ(meter->value(), 100);
+    EXPECT_EQ(box->toolTip(), T(775) + "400" + T(776) + "128" + T(777));
+    QTest::mouseClick(button("Command_GeneneratePassword"), Qt::LeftButton);
+    EXPECT_EQ(box->text().size(), 10);
+}
+
+TEST_F(NewFileFixture, KeysOtherThanEnterShowAConfusionPicture)
+{
+    const QString path = makePasswordFile(folder.path(), QStringLiteral("c.kh"), "secret1", {});
+    start();
+    main->session().ask_MasterPassword(path);
+    InputPassword *dialog = main->session().inputPassword();
+    ASSERT_NE(dialog, nullptr);
+    auto *box = dialog->findChild<QLineEdit *>(QStringLiteral("Text_LogIn"));
+    EXPECT_EQ(dialog->shownConfusionPlace(), -1);
+    for (const Qt::Key key : {Qt::Key_Shift, Qt::Key_Left, Qt::Key_Backspace, Qt::Key_A}) {
+        QTest::keyClick(box, key);
+        const int place = dialog->shownConfusionPlace();
+        EXPECT_GE(place, 0);
+        EXPECT_LT(place, 6);
+        EXPECT_EQ(dialog->findChildren<QLabel *>(QStringLiteral("Image_confusion")).size(), 6);
+    }
+}
+
+TEST_F(NewFileFixture, AnExistingFileIsKeptWhenTheUserSaysNo)
+{
+    const QString path = makePasswordFile(folder.path(), QStringLiteral("keep.kh"), "secret1", {});
+    start();
+    platform.expectSaveFile(path).expectQuestion(T(883), false);
+    action("menu_new")->trigger();
+    EXPECT_EQ(main->session().inputPassword(), nullptr);
+    EXPECT_TRUE(QFile::exists(path));
+    EXPECT_TRUE(popUpTexts(popups).contains(QStringLiteral("New Keyhold file aborted by user")));
+    EXPECT_EQ(Funzioni::get_LastFolder(), folder.path() + u'/');
+
+    platform.expectSaveFile(path).expectQuestion(T(883), true);
+    action("menu_new")->trigger();
+    EXPECT_TRUE(QFile::exists(path)) << "replaced only once the new file is written";
+    ASSERT_NE(main->session().inputPassword(), nullptr);
+    EXPECT_TRUE(main->session().inputPassword()->isNewFile());
+    platform.verifyAndClear();
+}
+
+TEST_F(NewFileFixture, NewWhileAModifiedFileIsOpenAsksToSaveItFirst)
+{
+    const QString old = makePasswordFile(folder.path(), QStringLiteral("old.kh"), "secret1", {});
+    start();
+    main->session().ask_MasterPassword(old);
+    typePassword(QStringLiteral("secret1"));
+    ASSERT_TRUE(store.isLoaded());
+    main->set_Modified(true);
+    platform.expectSaveFile(folder.path() + QStringLiteral("/fresh.kh")).expectQuestion(T(885), false);
+    action("menu_new")->trigger();
+    EXPECT_FALSE(store.isLoaded());
+    EXPECT_FALSE(main->session().IsModified());
+    ASSERT_NE(main->session().inputPassword(), nullptr);
+    platform.verifyAndClear();
+}
+
+TEST_F(NewFileFixture, ACreateThatFailsLeavesTheWindowPlainlyClosed)
+{
+    start();
+    const QString path = folder.path() + QStringLiteral("/missing-folder/new.kh");
+    platform.expectSaveFile(path);
+    action("menu_new")->trigger();
+    typePassword(QStringLiteral("abcde"));
+    platform.expectError(T(10901));
+    typePassword(QStringLiteral("abcde"));
+    EXPECT_FALSE(store.isLoaded());
+    EXPECT_EQ(main->windowTitle(), BaseCaption);
+    EXPECT_EQ(main->list().panelText(1), T(887));
+    EXPECT_FALSE(action("menu_save")->isEnabled());
+    EXPECT_FALSE(main->session().recentFiles().contains(path));
+    EXPECT_NE(Funzioni::get_LastOpen(), path);
+    platform.verifyAndClear();
+}
+
+TEST_F(MainFixture, OpenCancelledKeepsTheOpenFile)
+{
+    const QString path = makePasswordFile(folder.path(), QStringLiteral("a.kh"), "secret1", {});
+    start();
+    main->session().ask_MasterPassword(path);
+    typePassword(QStringLiteral("secret1"));
+    platform.expectOpenFile(std::nullopt);
+    action("menu_open")->trigger();
+    EXPECT_TRUE(store.isLoaded());
+    ASSERT_EQ(platform.fileRequests().size(), 1u);
+    EXPECT_EQ(platform.fileRequests()[0].proposedName, QStringLiteral("*.kh"));
+    EXPECT_EQ(platform.fileRequests()[0].filter, QStringLiteral("Keyhold files (*.kh)|*.kh"));
+}
+
+TEST_F(MainFixture, OpenClosesTheCurrentFileAndAsksForTheChosenOne)
+{
+    const QString a = makePasswordFile(folder.path(), QStringLiteral("a.kh"), "secret1", {});
+    const QString b = makePasswordFile(folder.path(), QStringLiteral("b.kh"), "secret2", {});
+    start();
+    main->session().ask_MasterPassword(a);
+    typePassword(QStringLiteral("secret1"));
+    platform.expectOpenFile(b);
+    action("menu_open")->trigger();
+    EXPECT_FALSE(store.isLoaded());
+    EXPECT_EQ(main->list().panelText(1), T(887));
+    ASSERT_NE(main->session().inputPassword(), nullptr);
+    EXPECT_EQ(main->session().inputPassword()->file(), b);
+    EXPECT_EQ(Funzioni::get_LastFolder(), folder.path() + u'/');
+    typePassword(QStringLiteral("secret2"));
+    EXPECT_EQ(main->session().recentFiles(), (QStringList{b, a}));
+}
+
+TEST_F(MainFixture, CloseAsksToSaveAndResetsTheModifiedMark)
+{
+    const QString path = makePasswordFile(folder.path(), QStringLiteral("a.kh"), "secret1", {});
+    start();
+    for (const bool save : {false, true}) {
+        main->session().ask_MasterPassword(path);
+        typePassword(QStringLiteral("secret1"));
+        ASSERT_TRUE(store.isLoaded());
+        QX_KH::Account account;
+        account.Type = QX_KH::Accounts::Misc;
+        account.Common.Credentials.AccountName = "added";
+        ASSERT_TRUE(store.set_Account(account));
+        main->set_Modified(true);
+        platform.expectQuestion(T(885), save);
+        action("menu_close")->trigger();
+        EXPECT_FALSE(store.isLoaded());
+        EXPECT_FALSE(main->session().IsModified());
+        EXPECT_EQ(main->windowTitle(), BaseCaption);
+        QX_KH::KH check;
+        ASSERT_TRUE(check.load_KHFile(path.toStdString(), "secret1"));
+        EXPECT_EQ(check.get_PasswordsCount(), save ? 1 : 0) << save;
+    }
+    platform.verifyAndClear();
+}
+
+TEST_F(MainFixture, RecentFilesKeepTheirOrderAndShowInTheFileMenu)
+{
+    QStringList paths;
+    for (int i = 0; i < 11; ++i)
+        paths.append(makePasswordFile(folder.path(), QStringLiteral("f%1.kh").arg(i), "secret1", {}));
+    start();
+    for (int i = 0; i < 11; ++i)
+        main->session().add_LastUsed(paths[i]);
+    main->session().add_LastUsed(paths[3].toUpper());
+    ASSERT_EQ(main->session().recentFiles().size(), 11);
+    EXPECT_EQ(main->session().recentFiles().front(), paths[10]);
+    const QList<QAction *> entries = main->findChildren<QAction *>(QStringLiteral("last_menu"));
+    int shown = 0;
+    for (QAction *entry : entries)
+        shown += entry->isVisible() ? 1 : 0;
+    EXPECT_EQ(shown, 11);
+    EXPECT_EQ(entries.front()->text(), "&1 " + paths[10]);
+
+    // After a restart only the first ten stored entries come back.
+    Main second(store, translator, ini, popups, platform);
+    second.setLanguageFile(QStringLiteral(KEYHOLD_LANGUAGE_FILE));
+    second.Form_Load();
+    EXPECT_EQ(second.session().recentFiles().size(), 10);
+    EXPECT_EQ(second.session().recentFiles().front(), paths[10]);
+}
+
+TEST_F(MainFixture, ARecentEntryReopensEvenTheOpenFile)
+{
+    const QString path = makePasswordFile(folder.path(), QStringLiteral("r.kh"), "secret1", {});
+    start();
+    main->session().ask_MasterPassword(path);
+    typePassword(QStringLiteral("secret1"));
+    ASSERT_TRUE(store.isLoaded());
+    main->findChildren<QAction *>(QStringLiteral("last_menu")).front()->trigger();
+    EXPECT_FALSE(store.isLoaded());
+    ASSERT_NE(main->session().inputPassword(), nullptr);
+    EXPECT_EQ(main->session().inputPassword()->file(), path);
+}
+
+TEST_F(MainFixture, ClosingTheWindowAsksAndNoKeepsRunning)
+{
+    start();
+    platform.expectQuestion(T(820), false);
+    EXPECT_FALSE(main->close());
+    EXPECT_FALSE(ended);
+    EXPECT_TRUE(popUpTexts(popups).contains(T(583)));
+    platform.expectQuestion(T(820), true);
+    main->close();
+    EXPECT_TRUE(ended);
+    platform.verifyAndClear();
+}
+
+TEST_F(MainFixture, ExitAsksOnlyTheSaveQuestion)
+{
+    const QString path = makePasswordFile(folder.path(), QStringLiteral("e.kh"), "secret1", {});
+    start();
+    main->session().ask_MasterPassword(path);
+    typePassword(QStringLiteral("secret1"));
+    main->set_Modified(true);
+    platform.expectQuestion(T(885), false);
+    action("menu_exit")->trigger();
+    EXPECT_TRUE(ended);
+    EXPECT_EQ(platform.shownBoxes().size(), 1u);
+    platform.verifyAndClear();
+}
+
+TEST_F(MainFixture, ADamagedLanguageFileKeepsTheBuiltInTexts)
+{
+    const QString damaged = folder.path() + QStringLiteral("/Keyhold.lan");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("\x07\x00garbage that is no language file");
+    file.close();
+    main->setLanguageFile(damaged);
+    start();
+    EXPECT_EQ(action("menu_open")->text(), QStringLiteral("Open passwords file"));
+    EXPECT_EQ(main->windowTitle(), BaseCaption);
+}
+
+TEST_F(MainFixture, AChangedFileIsToldFromAWrongPassword)
+{
+    const QString notes = folder.path() + QStringLiteral("/notes.kh");
+    QFile text(notes);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("just some text, no password file");
+    text.close();
+    const QString changed = makePasswordFile(folder.path(), QStringLiteral("changed.kh"), "secret1", {});
+    QFile sealed(changed);
+    ASSERT_TRUE(sealed.open(QIODevice::ReadWrite));
+    QByteArray bytes = sealed.readAll();
+    bytes[bytes.size() - 1] = static_cast<char>(bytes[bytes.size() - 1] ^ 1);
+    sealed.seek(0);
+    sealed.write(bytes);
+    sealed.close();
+
+    const struct {
+        QString path;
+        QString password;
+        int message;
+    } cases[] = {
+        {notes, QStringLiteral("whatever"), 930},
+        {changed, QStringLiteral("secret1"), 930},
+        {changed, QStringLiteral("secret2"), 810},
+    };
+    start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        main->session().ask_MasterPassword(c.path);
+        platform.expectError(T(c.message));
+        typePassword(c.password);
+        EXPECT_FALSE(store.isLoaded());
+        platform.verifyAndClear();
+    }
+}
+
+TEST_F(MainFixture, AFailedSaveKeepsTheFileOpenWithItsChangesAndSaysSo)
+{
+    QDir(folder.path()).mkdir(QStringLiteral("gone"));
+    const QString path = makePasswordFile(folder.path() + QStringLiteral("/gone"), QStringLiteral("s.kh"), "secret1", {});
+    start();
+    main->session().ask_MasterPassword(path);
+    typePassword(QStringLiteral("secret1"));
+    ASSERT_TRUE(store.isLoaded());
+    main->set_Modified(true);
+    // The folder disappears under the open file, and the place the user then chooses
+    // cannot be written either.
+    ASSERT_TRUE(QDir(folder.path() + QStringLiteral("/gone")).removeRecursively());
+    const QString goneNotice = T(1205).arg(QStringLiteral("s.kh"));
+    const QString unwritable = folder.path() + QStringLiteral("/gone/elsewhere.kh");
+    platform.expectError(goneNotice).expectSaveFile(unwritable).expectError(T(10900));
+    action("menu_save")->trigger();
+    EXPECT_TRUE(main->session().IsModified());
+    EXPECT_TRUE(main->windowTitle().endsWith(QStringLiteral(" [modified]")));
+    // Closing or quitting after the user asked for a save that fails would lose the changes.
+    for (const char *command : {"menu_close", "menu_exit"}) {
+        SCOPED_TRACE(command);
+        platform.expectQuestion(T(885), true).expectError(goneNotice).expectSaveFile(unwritable).expectError(T(10900));
+        action(command)->trigger();
+        EXPECT_TRUE(store.isLoaded());
+        EXPECT_TRUE(main->session().IsModified());
+        EXPECT_FALSE(ended);
+    }
+    // Saying No gives the changes up, as asked.
+    platform.expectQuestion(T(885), false);
+    action("menu_close")->trigger();
+    EXPECT_FALSE(store.isLoaded());
+    platform.verifyAndClear();
+}
+
+TEST_F(MainFixture, SwitchingTheLanguageChangesEveryCaptionAtOnce)
+{
+    start();
+    const QList<QAction *> languages = main->findChildren<QAction *>(QStringLiteral("menu_qx_languages"));
+    ASSERT_EQ(languages.size(), translator.get_NumberOfLanguages());
+    EXPECT_EQ(languages[0]->text(), QStringLiteral("&English"));
+    EXPECT_TRUE(languages[0]->isChecked());
+    QAction *italiano = nullptr;
+    for (QAction *entry : languages)
+        italiano = entry->data().toString() == u"Italiano" ? entry : italiano;
+    ASSERT_NE(italiano, nullptr);
+    const QString englishGroup = main->list().kindBar().topLevelItem(0)->text(0);
+
+    italiano->trigger();
+    EXPECT_EQ(action("menu_open")->text(), QStringLiteral("Apri file di password"));
+    EXPECT_EQ(main->findChild<QMenu *>(QStringLiteral("menu_help"))->title(), QStringLiteral("&Aiuto"));
+    EXPECT_TRUE(italiano->isChecked());
+    EXPECT_FALSE(languages[0]->isChecked());
+    EXPECT_EQ(Funzioni::get_LanguageUsed(), QStringLiteral("Italiano"));
+    EXPECT_NE(main->list().kindBar().topLevelItem(0)->text(0), englishGroup);
+    EXPECT_EQ(main->list().kindBar().topLevelItem(0)->text(0), QString::fromStdString(translator.Translate("32", "Italiano")));
+
+    // The next start speaks the chosen language from the beginning.
+    Main second(store, translator, ini, popups, platform);
+    second.setLanguageFile(QStringLiteral(KEYHOLD_LANGUAGE_FILE));
+    second.Form_Load();
+    EXPECT_EQ(second.findChild<QAction *>(QStringLiteral("menu_open"))->text(), QStringLiteral("Apri file di password"));
+}
+
+TEST_F(MainFixture, NoTwoEntriesOfAMenuShareAnAcceleratorInAnyLanguage)
+{
+    start();
+    const QList<QAction *> languages = main->findChildren<QAction *>(QStringLiteral("menu_qx_languages"));
+    ASSERT_EQ(languages.size(), translator.get_NumberOfLanguages());
+    for (QAction *language : languages) {
+        language->trigger();
+        // The menu bar's titles, then every menu: its submenus, the list's context menu and the
+        // Languages menu among them.
+        QList<QWidget *> menus{main->menuBar()};
+        for (QMenu *menu : main->findChildren<QMenu *>())
+            menus.append(menu);
+        for (const QWidget *menu : std::as_const(menus)) {
+            QMap<QKeySequence, QString> taken;
+            for (const QAction *entry : menu->actions()) {
+                const QKeySequence key = QKeySequence::mnemonic(entry->text());
+                if (key.isEmpty())
+                    continue;
+                EXPECT_FALSE(taken.contains(key))
+                    << language->data().toString().toStdString() << ", " << menu->objectName().toStdString() << ": '"
+                    << entry->text().toStdString() << "' and '" << taken.value(key).toStdString() << "'";
+                taken.insert(key, entry->text());
+            }
+        }
+    }
+}
+
+} // namespace
+} // namespace Keyhold::Testing

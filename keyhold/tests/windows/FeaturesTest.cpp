@@ -1,0 +1,198 @@
+// File, Import... and Export..., the password health window and the change master
+// password dialog, driven through the main window on the offscreen platform.
+#include "windows/FileWindows.h"
+#include "windows/MasterPasswordChangeWindow.h"
+#include "windows/HealthModel.h"
+#include "windows/HealthWindow.h"
+#include "TestSupport.h"
+
+#include <editors/AccountEditors.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace Keyhold::Testing {
+namespace {
+
+class FeaturesTest : public MainFixture {
+protected:
+    void open()
+    {
+        start();
+        const QString path = makePasswordFile(folder.path(), QStringLiteral("f.kh"), "a long master",
+                                              {{0, "Mail", "ann", "password1", "https://mail.example"},
+                                               {0, "Shop", "ann", "password1", "https://shop.example"},
+                                               {10, "Savings", "bob", "Vu7#kq!Lr29@xWm4"}});
+        main->session().ask_MasterPassword(path);
+        typePassword(QStringLiteral("a long master"));
+        ASSERT_TRUE(store.isLoaded());
+    }
+
+    QString writeCsv(const char *name, const QByteArray &text)
+    {
+        const QString path = folder.path() + QLatin1Char('/') + QLatin1String(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(text);
+        return path;
+    }
+
+    // Answers the import preview, once it is up, with its Import or Cancel button.
+    static void answerPreview(const char *button)
+    {
+        QTimer::singleShot(0, [button] {
+            for (QWidget *window : QApplication::topLevelWidgets()) {
+                if (window->objectName() == u"ImportPreview" && window->isVisible())
+                    window->findChild<QPushButton *>(QLatin1String(button))->click();
+            }
+        });
+    }
+};
+
+TEST_F(FeaturesTest, ImportAddsAllAfterThePreviewOrNothing)
+{
+    start();
+    for (const char *name : {"menu_import", "menu_export", "menu_change_password"})
+        EXPECT_FALSE(action(name)->isEnabled()) << name << " with no file open";
+    main->session().ask_MasterPassword(makePasswordFile(folder.path(), QStringLiteral("f.kh"), "a long master", {}));
+    typePassword(QStringLiteral("a long master"));
+    ASSERT_TRUE(store.isLoaded());
+    EXPECT_TRUE(action("menu_import")->isEnabled());
+
+    const QString good = writeCsv("good.csv", "name,url,username,password\n"
+                                              "Mail,https://mail.example,ann,pw-1\n"
+                                              ",,,\n"
+                                              "Shop,https://shop.example,ann,pw-2\n");
+    const QString bad = writeCsv("bad.csv", "name,url,username,password\n"
+                                            "Mail,https://mail.example,ann,pw-1\n"
+                                            "Shop,https://shop.example,ann\n");
+    struct Case {
+        QString file;
+        const char *button;  // nullptr: no preview, an error instead
+        int accounts;
+    };
+    const Case cases[] = {
+        {good, "Command_cancel", 0},
+        {bad, nullptr, 0},
+        {good, "Command_import", 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + (c.button ? c.button : ""));
+        platform.expectOpenFile(c.file);
+        if (c.button)
+            answerPreview(c.button);
+        else
+            platform.expectError(QStringLiteral("Line 3: 3 fields where the header has 4"));
+        action("menu_import")->trigger();
+        platform.verifyAndClear();
+        EXPECT_EQ(store.get_PasswordsCount(), c.accounts);
+        EXPECT_EQ(main->session().IsModified(), c.accounts > 0);
+    }
+}
+
+TEST_F(FeaturesTest, ExportWarnsThenWritesEveryAccount)
+{
+    open();
+    const QString path = folder.path() + QStringLiteral("/out.csv");
+    platform.expectQuestion(QStringLiteral("in the clear"), false);
+    action("menu_export")->trigger();
+    platform.verifyAndClear();
+    EXPECT_FALSE(QFile::exists(path));
+
+    platform.expectQuestion(QStringLiteral("in the clear"), true).expectSaveFile(path);
+    action("menu_export")->trigger();
+    platform.verifyAndClear();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    EXPECT_EQ(text.count("\r\n"), 4) << "a header and three accounts";
+    EXPECT_TRUE(text.contains("Vu7#kq!Lr29@xWm4"));
+    EXPECT_EQ(file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+}
+
+TEST_F(FeaturesTest, HealthWindowListsWorstFirstFiltersAndOpensTheEditor)
+{
+    open();
+    HealthWindow &window = *main->fileWindows().show_Health();
+    HealthModel &model = window.model();
+    ASSERT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(model.index(2, HealthModel::AccountName).data().toString(), u"bob") << "the healthy one last";
+    EXPECT_EQ(model.index(0, HealthModel::ReusedWith).data().toString(), u"ann");
+    model.setFilter(static_cast<unsigned>(KhHealth::Problem::Reused));
+    EXPECT_EQ(model.rowCount(), 2);
+    model.setFilter(static_cast<unsigned>(KhHealth::Problem::Expired));
+    EXPECT_EQ(model.rowCount(), 0);
+    model.setFilter(0);
+    EXPECT_TRUE(model.summary().startsWith(QStringLiteral("3 ")));
+
+    emit window.table().doubleClicked(model.index(2, 0));
+    EXPECT_NE(main->commands().editors().opened(10), nullptr) << "the bank's editor";
+}
+
+TEST_F(FeaturesTest, ChangeMasterPasswordChecksEachEntryBeforeItChanges)
+{
+    open();
+    struct Case {
+        QString current, first, second;
+        bool changeWorks;
+        QString error;  // a part of the error box's text; empty: none
+        bool changed;
+    };
+    const Case cases[] = {
+        {QStringLiteral("wrong"), QStringLiteral("new master"), QStringLiteral("new master"), true, T(1041), false},
+        {QStringLiteral("a long master"), QStringLiteral("abc"), QStringLiteral("abc"), true, T(80), false},
+        {QStringLiteral("a long master"), QStringLiteral("new master"), QStringLiteral("new mister"), true, T(82), false},
+        {QStringLiteral("a long master"), QStringLiteral("new master"), QStringLiteral("new master"), false, T(1043), false},
+        {QStringLiteral("a long master"), QStringLiteral(" new master "), QStringLiteral("new master"), true, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.error.toStdString());
+        MasterPasswordChangeSteps change = storeMasterPasswordChangeSteps(store);
+        std::string changedTo;
+        change.change = [&](const std::string &password) {
+            changedTo = password;
+            return c.changeWorks;
+        };
+        auto *dialog = main->fileWindows().change_MasterPassword(change);
+        dialog->findChild<QLineEdit *>(QStringLiteral("Text_current"))->setText(c.current);
+        dialog->findChild<QLineEdit *>(QStringLiteral("Text_new"))->setText(c.first);
+        dialog->findChild<QLineEdit *>(QStringLiteral("Text_again"))->setText(c.second);
+        if (!c.error.isEmpty())
+            platform.expectError(c.error);
+        dialog->confirm();
+        platform.verifyAndClear();
+        EXPECT_EQ(changedTo, c.changed || !c.changeWorks ? "new master" : "");
+        delete dialog;
+    }
+}
+
+TEST_F(FeaturesTest, ChangeMasterPasswordReKeysTheOpenFile)
+{
+    open();
+    const std::string path = store.get_FullFileName();
+    const int listed = main->list().model().rowCount();
+    ASSERT_GT(listed, 0);
+    auto *dialog = main->fileWindows().change_MasterPassword(storeMasterPasswordChangeSteps(store));
+    dialog->findChild<QLineEdit *>(QStringLiteral("Text_current"))->setText(QStringLiteral("a long master"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("Text_new"))->setText(QStringLiteral("another master"));
+    dialog->findChild<QLineEdit *>(QStringLiteral("Text_again"))->setText(QStringLiteral("another master"));
+    dialog->confirm();
+    platform.verifyAndClear();
+    EXPECT_TRUE(store.isLoaded());
+    EXPECT_EQ(store.get_PasswordsCount(), 3);
+    EXPECT_EQ(main->list().model().rowCount(), listed) << "the list shows the re-keyed file as before";
+    QX_KH::KH reader;
+    EXPECT_FALSE(reader.load_KHFile(path, "a long master"));
+    ASSERT_TRUE(reader.load_KHFile(path, "another master"));
+    EXPECT_EQ(reader.get_PasswordsCount(), 3);
+}
+
+} // namespace
+} // namespace Keyhold::Testing

@@ -1,0 +1,157 @@
+#include "windows/FileWindows.h"
+
+#include "app/Funzioni.h"
+#include "app/ProgramObjects.h"
+#include "windows/HealthWindow.h"
+#include "windows/ImportPreview.h"
+#include "windows/MasterPasswordChangeWindow.h"
+
+#include <AccountCsv.h>
+#include <Csv.h>
+#include <kh_common/Platform.h>
+#include <kh_common/SharedForm.h>
+#include <kh_import/CsvImport.h>
+#include <qx_kh/KH.h>
+#include <qx_kh/Kinds.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QSaveFile>
+
+#include <fstream>
+
+namespace Keyhold {
+
+namespace {
+
+const QString CsvFilter = QStringLiteral("CSV (*.csv)|*.csv|* (*)|*");
+
+void wipe(std::string &text)
+{
+    std::fill(text.begin(), text.end(), '\0');
+    text.clear();
+}
+
+} // namespace
+
+FileWindows::FileWindows(ProgramObjects &objects, QWidget &window) : QObject(&window), objects_(objects), window_(window)
+{
+}
+
+void FileWindows::import_File()
+{
+    if (!objects_.store.isLoaded())
+        return;
+    const auto chosen = objects_.platform.openFileName(&window_, {objects_.translate(1025), {}, Funzioni::get_LastFolder(), CsvFilter});
+    if (!chosen)
+        return;
+    const std::string path = QFile::encodeName(*chosen).toStdString();
+    KhImport::ImportPreview preview;
+    KhImport::ImportProblem problem;
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        std::ifstream csv(path, std::ios::binary);
+        const bool opened = csv.is_open();
+        const bool read = opened && KhImport::CsvImport::preview(csv, std::nullopt, preview, problem);
+        QApplication::restoreOverrideCursor();
+        if (!opened)
+            problem = {0, "the file cannot be read"};
+        if (!read) {
+            objects_.platform.showError(&window_, objects_.translate(1032).arg(problem.line).arg(QString::fromStdString(problem.message)),
+                                objects_.translate(1025));
+            return;
+        }
+    }
+    ImportPreview dialog(preview, *chosen, [this](int index) { return objects_.translate(index); }, &window_);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::ifstream csv(path, std::ios::binary);
+    size_t added = 0;
+    if (!csv.is_open())
+        problem = {0, "the file cannot be read"};
+    const bool done = csv.is_open() && KhImport::CsvImport::addAll(csv, preview.format, objects_.store, added, problem);
+    QApplication::restoreOverrideCursor();
+    if (!done) {
+        // addAll took out what it had added: the file is as it was.
+        objects_.platform.showError(&window_, objects_.translate(1032).arg(problem.line).arg(QString::fromStdString(problem.message)),
+                            objects_.translate(1025));
+        return;
+    }
+    emit accountsImported();
+    objects_.showPopUpMessage(objects_.translate(1033).arg(added), 5, PopUpInformation);
+}
+
+void FileWindows::export_File()
+{
+    if (!objects_.store.isLoaded())
+        return;
+    if (!objects_.platform.askYesNo(&window_, objects_.translate(1035), objects_.translate(11101)))
+        return;
+    const auto chosen = objects_.platform.saveFileName(&window_, {objects_.translate(11101), QStringLiteral("accounts.csv"),
+                                                      Funzioni::get_LastFolder(), CsvFilter});
+    if (!chosen)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    // Written whole to a temporary file beside the target, readable by the owner only,
+    // and put in place at the end: a failed export leaves no half-written file.
+    QSaveFile file(*chosen);
+    bool written = file.open(QIODevice::WriteOnly) &&
+                   file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    std::string line = KhCli::Csv::formatRow(KhCli::AccountCsv::header());
+    written = written && file.write(line.data(), static_cast<qint64>(line.size())) == static_cast<qint64>(line.size());
+    size_t count = 0;
+    std::vector<QX_KH::Account> accounts;
+    for (const auto kind : QX_KH::KindWalkOrder) {
+        if (!written)
+            break;
+        objects_.store.get_Accounts(accounts, kind);
+        for (auto &account : accounts) {
+            line = KhCli::Csv::formatRow(KhCli::AccountCsv::toRow(account));
+            written = written && file.write(line.data(), static_cast<qint64>(line.size())) ==
+                                     static_cast<qint64>(line.size());
+            wipe(line);
+            for (std::string *text : QX_KH::accountTexts(account))
+                wipe(*text);
+            ++count;
+        }
+    }
+    accounts.clear();
+    written = written && file.commit();
+    if (!written)
+        file.cancelWriting();
+    QApplication::restoreOverrideCursor();
+    if (!written) {
+        objects_.platform.showError(&window_, objects_.translate(1036), objects_.translate(11101));
+        return;
+    }
+    objects_.showPopUpMessage(objects_.translate(1046).arg(count), 5, PopUpInformation);
+}
+
+void FileWindows::change_MasterPassword()
+{
+    if (MasterPasswordChangeWindow *dialog = change_MasterPassword(storeMasterPasswordChangeSteps(objects_.store)))
+        dialog->show();
+}
+
+MasterPasswordChangeWindow *FileWindows::change_MasterPassword(MasterPasswordChangeSteps steps)
+{
+    if (!objects_.store.isLoaded())
+        return nullptr;
+    auto *dialog = new MasterPasswordChangeWindow(objects_, window_, std::move(steps));
+    connect(dialog, &MasterPasswordChangeWindow::passwordChanged, this, &FileWindows::passwordChanged);
+    connect(dialog, &MasterPasswordChangeWindow::fileClosed, this, &FileWindows::fileClosed);
+    return dialog;
+}
+
+HealthWindow *FileWindows::show_Health()
+{
+    if (!objects_.store.isLoaded())
+        return nullptr;
+    auto *window = new HealthWindow(objects_, window_);
+    connect(window, &HealthWindow::accountChosen, this, &FileWindows::accountChosen);
+    window->show();
+    return window;
+}
+
+} // namespace Keyhold

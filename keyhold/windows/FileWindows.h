@@ -1,0 +1,46 @@
+#pragma once
+
+#include "windows/MasterPasswordChangeSteps.h"
+
+#include <QObject>
+
+class QWidget;
+
+namespace Keyhold {
+
+class HealthWindow;
+class MasterPasswordChangeWindow;
+struct ProgramObjects;
+
+// The commands over the whole open file and their windows: import from a CSV file (with
+// its preview), export to one, change the master password, and the password health
+// report. What they change in the file they say by signals; the window follows.
+class FileWindows final : public QObject {
+    Q_OBJECT
+public:
+    FileWindows(ProgramObjects &objects, QWidget &window);
+
+    void import_File();
+    void export_File();
+    void change_MasterPassword();
+    // The change window over these steps (tests script them); null with no file open.
+    MasterPasswordChangeWindow *change_MasterPassword(MasterPasswordChangeSteps steps);
+    // The health window, shown; null with no file open.
+    HealthWindow *show_Health();
+
+signals:
+    // An import added accounts: the file holds unsaved changes.
+    void accountsImported();
+    // The master password changed: the file was saved and its accounts renumbered.
+    void passwordChanged();
+    // A failed password change left no file open.
+    void fileClosed();
+    // The health report asks for an account's editor.
+    void accountChosen(int kind, int id);
+
+private:
+    ProgramObjects &objects_;
+    QWidget &window_;
+};
+
+} // namespace Keyhold
