@@ -1,12 +1,13 @@
 #pragma once
 
+#include "app/Texts.h"
+
 #include <QString>
 
 // The key of an account list item: "ID:" + identifier + ":" + kind number.
 namespace Keyhold::AccountKey {
 
-// The kind number that stands for every kind.
-inline constexpr int AllKinds = 99;
+using Texts::AllKinds;
 
 QString make(int id, int kind);
 // The identifier in a key; 0 for a blank key or one that holds no usable number.

@@ -31,8 +31,6 @@ struct ProgramObjects;
 class AccountList final : public QObject {
     Q_OBJECT
 public:
-    static constexpr int AllKinds = 99;
-
     AccountList(ProgramObjects &objects, QWidget &window);
     ~AccountList() override;
 
@@ -52,7 +50,7 @@ public:
     void restoreLayout(IniAccess &ini);
     void saveLayout(IniAccess &ini) const;
 
-    // Lists the accounts of one kind (AllKinds: every account) and remembers the kind.
+    // Lists the accounts of one kind (99: every account) and remembers the kind.
     void ListAccounts(int LimitedTo);
     // Lists every account.
     void RefreshInfo();
