@@ -1,19 +1,18 @@
 #include "Cli.h"
 
-#include "AccountCsv.h"
 #include "Arguments.h"
 #include "CliError.h"
-#include "Csv.h"
-#include "DateText.h"
-#include "Fields.h"
 #include "Printable.h"
 
-#include <qx_kh/Dates.h>
-
+#include <kh_csv/AccountCsv.h>
+#include <kh_csv/Csv.h>
+#include <kh_csv/DateText.h>
+#include <kh_csv/Fields.h>
 #include <kh_health/BreachList.h>
 #include <kh_health/HealthReport.h>
 #include <kh_import/CsvImport.h>
 
+#include <qx_kh/Dates.h>
 #include <qx_kh/Kinds.h>
 #include <qx_kh/MasterPasswordRule.h>
 
@@ -36,6 +35,23 @@ namespace KhCli {
 
 using QX_KH::Account;
 using QX_KH::Accounts;
+
+using KhCsv::AccountCsv;
+using KhCsv::commonFields;
+using KhCsv::Csv;
+using KhCsv::dateOf;
+using KhCsv::FieldInfo;
+using KhCsv::fieldForOption;
+using KhCsv::FieldSlot;
+using KhCsv::FieldType;
+using KhCsv::formatDate;
+using KhCsv::kindFields;
+using KhCsv::kindFromName;
+using KhCsv::kindName;
+using KhCsv::kindNames;
+using KhCsv::NoExpiration;
+using KhCsv::parseDate;
+using KhCsv::textOf;
 
 namespace fs = std::filesystem;
 
