@@ -1,6 +1,8 @@
 // kh-cli, the command-line client of Keyhold password files: one subcommand per run,
 // on one KH store object. Output goes to out, messages and prompts to err; secrets
-// come only through SecretInput.
+// come only through SecretInput. Cli.cpp dispatches; the subcommands live in files by
+// group (ReadCommands, WriteCommands, TransferCommands, HealthCommand, MergeCommand,
+// GenerateCommand), on the shared steps of OpenAndSave and Prompts.
 #pragma once
 
 #include "SecretInput.h"
@@ -30,20 +32,22 @@ public:
     static std::string usage();
 
 private:
-    void create(const Arguments& args);
     void list(const Arguments& args);
     void search(const Arguments& args);
     void show(const Arguments& args);
+    void info(const Arguments& args);
+
+    void create(const Arguments& args);
     void add(const Arguments& args);
     void edit(const Arguments& args);
     void remove(const Arguments& args);
+    void passwd(const Arguments& args);
+
     void exportCsv(const Arguments& args);
     void importCsv(const Arguments& args);
-    void generate(const Arguments& args);
-    void passwd(const Arguments& args);
-    void info(const Arguments& args);
     void health(const Arguments& args);
     void merge(const Arguments& args);
+    void generate(const Arguments& args);
 
     // Asks for the master password and loads the file; answers its full path.
     std::string open(const std::string& file, const std::string& prompt = "Master password: ");

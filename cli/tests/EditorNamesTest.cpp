@@ -2,7 +2,8 @@
 // the editor names them, and the kinds' own columns on import; and the export's care
 // with spreadsheets.
 #include "CliRunner.h"
-#include "Csv.h"
+
+#include <kh_csv/Csv.h>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -100,10 +101,10 @@ TEST_F(EditorNamesTest, KeyFieldsCarryTheEditorsCaptionsAndThePrivateOneIsSecret
 
     // The CSV columns follow the same names.
     const std::string csv = runCli({"export", path}, "hunter22\n").out;
-    std::vector<KhCli::Csv::Row> rows;
+    std::vector<KhCsv::Csv::Row> rows;
     std::vector<size_t> lines;
     size_t errorLine = 0;
-    ASSERT_TRUE(KhCli::Csv::parse(csv, rows, lines, errorLine));
+    ASSERT_TRUE(KhCsv::Csv::parse(csv, rows, lines, errorLine));
     ASSERT_EQ(rows.size(), 2u);
     const auto cell = [&](const std::string& column) {
         const auto at = std::find(rows[0].begin(), rows[0].end(), column);

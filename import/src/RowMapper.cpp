@@ -1,8 +1,8 @@
 #include <kh_import/RowMapper.h>
 
-#include <AccountCsv.h>
-#include <DateText.h>
-#include <Fields.h>
+#include <kh_csv/AccountCsv.h>
+#include <kh_csv/DateText.h>
+#include <kh_csv/Fields.h>
 
 #include <qx_kh/Dates.h>
 #include <qx_kh/Kinds.h>
@@ -164,7 +164,7 @@ bool RowMapper::readHeader(Format format, const std::vector<std::string>& header
     roles_.clear();
     names_ = header;
     if (format == Format::Keyhold) {
-        own_ = std::make_unique<KhCli::AccountCsv>();
+        own_ = std::make_unique<KhCsv::AccountCsv>();
         return own_->readHeader(header, error);
     }
     const std::span<const ColumnRole> table = format == Format::KeePassXC   ? std::span<const ColumnRole>(KeePassXCColumns)
@@ -242,7 +242,7 @@ RowMapper::Outcome RowMapper::readForeign(const std::vector<std::string>& row, A
                                           std::string& message) const
 {
     account = Account{};
-    account.Common.Credentials.SecretCodeExpiration = KhCli::NoExpiration;
+    account.Common.Credentials.SecretCodeExpiration = KhCsv::NoExpiration;
     std::string title, userName, url, group, groupColumn, type, extras;
     std::optional<double> modified;
     auto& credentials = account.Common.Credentials;
@@ -271,7 +271,7 @@ RowMapper::Outcome RowMapper::readForeign(const std::vector<std::string>& row, A
             std::string text = value;
             if (text.ends_with('Z'))
                 text.pop_back();
-            modified = KhCli::parseDate(text);
+            modified = KhCsv::parseDate(text);
             if (!modified && !value.empty())
                 extras += names_[i] + ": " + value + "\n";
             break;

@@ -2,8 +2,8 @@
 #include <kh_import/Formats.h>
 #include <kh_import/RowMapper.h>
 
-#include <AccountCsv.h>
-#include <Csv.h>
+#include <kh_csv/AccountCsv.h>
+#include <kh_csv/Csv.h>
 
 #include <qx_kh/Kinds.h>
 
@@ -165,9 +165,9 @@ TEST_F(ImportStore, KeyholdsOwnCsvComesBackAsItWasWritten)
     pin.Common.Credentials.SecretCode = "1234";
     pin.Common.Credentials.SecretCodeExpiration = 2;
 
-    std::string csv = KhCli::Csv::formatRow(KhCli::AccountCsv::header());
+    std::string csv = KhCsv::Csv::formatRow(KhCsv::AccountCsv::header());
     for (const Account* account : {&bank, &pin})
-        csv += KhCli::Csv::formatRow(KhCli::AccountCsv::toRow(*account));
+        csv += KhCsv::Csv::formatRow(KhCsv::AccountCsv::toRow(*account));
     std::istringstream input(csv);
     size_t added = 0;
     ImportProblem problem;
@@ -176,7 +176,7 @@ TEST_F(ImportStore, KeyholdsOwnCsvComesBackAsItWasWritten)
     ASSERT_EQ(stored.size(), 2U);
     for (size_t i = 0; i < 2; ++i) {
         const Account& want = i == 0 ? bank : pin;
-        EXPECT_EQ(KhCli::AccountCsv::toRow(stored[i]), KhCli::AccountCsv::toRow(want));
+        EXPECT_EQ(KhCsv::AccountCsv::toRow(stored[i]), KhCsv::AccountCsv::toRow(want));
         EXPECT_EQ(stored[i].Common.Credentials.SecretCodeExpiration, want.Common.Credentials.SecretCodeExpiration);
     }
 }

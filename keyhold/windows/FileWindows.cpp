@@ -6,8 +6,8 @@
 #include "windows/ImportPreview.h"
 #include "windows/MasterPasswordChangeWindow.h"
 
-#include <AccountCsv.h>
-#include <Csv.h>
+#include <kh_csv/AccountCsv.h>
+#include <kh_csv/Csv.h>
 #include <kh_common/Platform.h>
 #include <kh_common/SharedForm.h>
 #include <kh_import/CsvImport.h>
@@ -98,7 +98,7 @@ void FileWindows::export_File()
     QSaveFile file(*chosen);
     bool written = file.open(QIODevice::WriteOnly) &&
                    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    std::string line = KhCli::Csv::formatRow(KhCli::AccountCsv::header());
+    std::string line = KhCsv::Csv::formatRow(KhCsv::AccountCsv::header());
     written = written && file.write(line.data(), static_cast<qint64>(line.size())) == static_cast<qint64>(line.size());
     size_t count = 0;
     std::vector<QX_KH::Account> accounts;
@@ -107,7 +107,7 @@ void FileWindows::export_File()
             break;
         objects_.store.get_Accounts(accounts, kind);
         for (auto &account : accounts) {
-            line = KhCli::Csv::formatRow(KhCli::AccountCsv::toRow(account));
+            line = KhCsv::Csv::formatRow(KhCsv::AccountCsv::toRow(account));
             written = written && file.write(line.data(), static_cast<qint64>(line.size())) ==
                                      static_cast<qint64>(line.size());
             wipe(line);

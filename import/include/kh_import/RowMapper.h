@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace KhCli {
+namespace KhCsv {
 class AccountCsv;
 }
 
@@ -42,7 +42,7 @@ private:
     Outcome readForeign(const std::vector<std::string>& row, QX_KH::Account& account, std::string& message) const;
 
     Format format_ = Format::Keyhold;
-    std::unique_ptr<KhCli::AccountCsv> own_;
+    std::unique_ptr<KhCsv::AccountCsv> own_;
     std::vector<Role> roles_;
     std::vector<std::string> names_;
 };

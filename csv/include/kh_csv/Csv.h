@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace KhCli {
+namespace KhCsv {
 
 class Csv {
 public:
@@ -27,4 +27,4 @@ public:
                       size_t& errorLine);
 };
 
-}  // namespace KhCli
+}  // namespace KhCsv

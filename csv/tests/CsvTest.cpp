@@ -1,8 +1,8 @@
-#include "Csv.h"
+#include <kh_csv/Csv.h>
 
 #include <gtest/gtest.h>
 
-namespace KhCli {
+namespace KhCsv {
 namespace {
 
 using Rows = std::vector<Csv::Row>;
@@ -67,4 +67,4 @@ TEST(CsvTest, FormattedRowsReadBackUnchanged)
 }
 
 }  // namespace
-}  // namespace KhCli
+}  // namespace KhCsv

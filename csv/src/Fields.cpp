@@ -1,4 +1,4 @@
-#include "Fields.h"
+#include <kh_csv/Fields.h>
 
 #include <qx_kh/Kinds.h>
 
@@ -6,7 +6,7 @@
 #include <array>
 #include <cctype>
 
-namespace KhCli {
+namespace KhCsv {
 
 using QX_KH::Accounts;
 
@@ -205,4 +205,4 @@ std::string kindNames()
     return names;
 }
 
-}  // namespace KhCli
+}  // namespace KhCsv

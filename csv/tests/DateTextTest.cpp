@@ -1,8 +1,8 @@
-#include "DateText.h"
+#include <kh_csv/DateText.h>
 
 #include <gtest/gtest.h>
 
-namespace KhCli {
+namespace KhCsv {
 namespace {
 
 TEST(DateTextTest, FormatsTheDayCountOfTheStore)
@@ -38,4 +38,4 @@ TEST(DateTextTest, ReadsShortFormsAndRefusesWhatIsNoDate)
 }
 
 }  // namespace
-}  // namespace KhCli
+}  // namespace KhCsv

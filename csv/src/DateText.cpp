@@ -1,11 +1,11 @@
-#include "DateText.h"
+#include <kh_csv/DateText.h>
 
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 
-namespace KhCli {
+namespace KhCsv {
 
 namespace {
 
@@ -132,4 +132,4 @@ std::optional<double> parseDate(std::string_view text)
     return static_cast<double>(days) + static_cast<double>(timeOfDay) / SecondsPerDay;
 }
 
-}  // namespace KhCli
+}  // namespace KhCsv

@@ -1,6 +1,6 @@
-#include "Csv.h"
+#include <kh_csv/Csv.h>
 
-namespace KhCli {
+namespace KhCsv {
 
 std::string Csv::formatRow(const Row& fields)
 {
@@ -100,4 +100,4 @@ std::string Csv::spreadsheetSafe(std::string field)
     return field;
 }
 
-}  // namespace KhCli
+}  // namespace KhCsv

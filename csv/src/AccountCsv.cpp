@@ -1,13 +1,13 @@
-#include "AccountCsv.h"
+#include <kh_csv/AccountCsv.h>
 
-#include "DateText.h"
-#include "Fields.h"
+#include <kh_csv/DateText.h>
+#include <kh_csv/Fields.h>
 
 #include <qx_kh/Kinds.h>
 
 #include <algorithm>
 
-namespace KhCli {
+namespace KhCsv {
 
 namespace {
 
@@ -166,4 +166,4 @@ bool AccountCsv::readRow(const Csv::Row& row, QX_KH::Account& account, std::stri
     return true;
 }
 
-}  // namespace KhCli
+}  // namespace KhCsv

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace KhCli {
+namespace KhCsv {
 
 // Empty for 0; a date outside the years 1 to 9999 is written as its day count.
 std::string formatDate(double date);
@@ -15,4 +15,4 @@ std::string formatDate(double date);
 // the empty text is 0. Nothing for any other text.
 std::optional<double> parseDate(std::string_view text);
 
-}  // namespace KhCli
+}  // namespace KhCsv

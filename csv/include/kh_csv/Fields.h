@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace KhCli {
+namespace KhCsv {
 
 enum class FieldType { Text, Date, Flag };
 
@@ -56,4 +56,4 @@ std::string kindNames();
 // A secret code expiration on or before this date (1900-01-01) means "no date".
 inline constexpr double NoExpiration = 2.0;
 
-}  // namespace KhCli
+}  // namespace KhCsv

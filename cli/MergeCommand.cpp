@@ -4,15 +4,17 @@
 
 #include "Arguments.h"
 #include "CliError.h"
-#include "Fields.h"
 #include "Printable.h"
 
+#include <kh_csv/Fields.h>
 #include <kh_merge/StoreMerge.h>
 
 #include <filesystem>
 #include <utility>
 
 namespace KhCli {
+
+using KhCsv::kindName;
 
 namespace {
 

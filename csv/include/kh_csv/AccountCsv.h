@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace KhCli {
+namespace KhCsv {
 
 struct FieldInfo;
 
@@ -33,4 +33,4 @@ private:
     std::vector<const FieldInfo*> columns_;  // nullptr for the "Type" column
 };
 
-}  // namespace KhCli
+}  // namespace KhCsv
