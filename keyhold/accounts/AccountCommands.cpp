@@ -1,7 +1,6 @@
 #include "accounts/AccountCommands.h"
 
 #include "accounts/AccountClipboard.h"
-#include "app/Funzioni.h"
 #include "app/ProgramObjects.h"
 #include "app/WaitCursor.h"
 #include "list/AccountList.h"
@@ -154,7 +153,8 @@ void AccountCommands::delete_Accounts()
         objects_.showPopUpMessage(translate(6), PopUpSecs, PopUpInformation);
     }
     list_.UpdateBar();
-    list_.ListAccounts(Funzioni::get_LastType());
+    // The list shows what it showed, less what went: a kind, every account or a search.
+    list_.refill_List();
     emit accountsChanged();
 }
 

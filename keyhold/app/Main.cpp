@@ -184,16 +184,17 @@ void Main::connect_Parts()
         list->UpdateBar();
         list->clear();
     });
+    // A reload or a merge may bring accounts of any kind: the kind bar counts them too.
     connect(session, &FileSession::renumbered, list, [list, commands] {
         commands->follow_Renumbering();
         list->follow_Renumbering();
+        list->UpdateBar();
     });
-    connect(session, &FileSession::accountsRefreshed, list, [list, commands](bool countsChanged) {
-        commands->refresh_Untouched();
-        if (countsChanged)
-            list->UpdateBar();
+    connect(session, &FileSession::accountsRefreshed, commands, &AccountCommands::refresh_Untouched);
+    connect(session, &FileSession::listStale, list, [list] {
+        list->refill_List();
+        list->UpdateBar();
     });
-    connect(session, &FileSession::listStale, list, &AccountList::refill_List);
 
     connect(list, &AccountList::selectionChanged, this, &Main::update_SelectionMenus);
     connect(list, &AccountList::commandRequested, this, &Main::kindBar_Command);
@@ -208,7 +209,7 @@ void Main::connect_Parts()
 
     connect(fileWindows, &FileWindows::accountsImported, list, [session, list] {
         session->set_Modified(true);
-        list->ListAccounts(list->CurrentKind());
+        list->refill_List();
         list->UpdateBar();
     });
     connect(fileWindows, &FileWindows::passwordChanged, session, [session] {

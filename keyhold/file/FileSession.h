@@ -89,7 +89,7 @@ signals:
     // A save or reload renumbered the accounts.
     void renumbered();
     // The accounts were merged with or reloaded from another version of the file.
-    void accountsRefreshed(bool countsChanged);
+    void accountsRefreshed();
     // What the list shows is no longer what the store holds.
     void listStale();
 

@@ -133,7 +133,7 @@ void FileSync::file_ChangedOnDisk()
     switch (result) {
     case QX_KH::LoadResult::Opened:
         emit session_.renumbered();
-        emit session_.accountsRefreshed(true);
+        emit session_.accountsRefreshed();
         objects_.showPopUpMessage(objects_.translate(TextReloaded).arg(name), PopUpSecs, PopUpInformation);
         break;
     case QX_KH::LoadResult::WrongPassword:
@@ -173,7 +173,7 @@ bool FileSync::write_File(bool unattended, bool &explained)
             return true;
         case KhMerge::SaveStatus::Merged: {
             emit session_.renumbered();
-            emit session_.accountsRefreshed(false);
+            emit session_.accountsRefreshed();
             QStringList lines{objects_.translate(TextMergedHead).arg(name)};
             lines << summary_Lines(outcome.summary);
             objects_.showPopUpMessage(lines.join(u'\n'), PopUpSecs * 2, PopUpInformation);

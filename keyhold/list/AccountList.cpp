@@ -203,6 +203,8 @@ void AccountList::refill_List()
 
 void AccountList::follow_Renumbering()
 {
+    if (described_.id > 0)
+        described_.id = objects_.store.get_RenumberedID(described_.id);
     const auto newKey = [&](const QString &key) -> QString {
         const int id = objects_.store.get_RenumberedID(get_SelectedID(key));
         return id > 0 ? AccountKey::make(id, get_SelectedKind(key)) : QString();
@@ -272,6 +274,7 @@ void AccountList::select_Keys(const QStringList &keys, const QString &current)
 void AccountList::Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::AccountSummary> &Accounts)
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);
+    forget_DescribedIfGone();
     const auto n = static_cast<qint64>(Accounts.size());
     const qint64 total = objects_.store.get_PasswordsCount();
     auto *model = qobject_cast<AccountListModel *>(MyListView.model());
@@ -329,6 +332,7 @@ void AccountList::show_NoFile()
     view_->setVisible(true);
     panel1_->setText(translate(887));
     panel2_->clear();
+    described_ = {};
 }
 
 void AccountList::clear()
@@ -408,7 +412,20 @@ void AccountList::item_Click(const QModelIndex &index)
         emit secretShown(fromStd(account.Common.Credentials.SecretCode));
     }
     panel2_->setText(text);
+    described_ = {account.Common.ID, get_SelectedKind(key)};
     emit selectionChanged();
+}
+
+void AccountList::forget_DescribedIfGone()
+{
+    if (described_.id == 0 && panel2_->text().isEmpty())
+        return;
+    const bool gone = described_.id <= 0 ||
+        objects_.store.get_Account_ByID(described_.id, toKind(described_.kind)).Common.ID != described_.id;
+    if (!gone)
+        return;
+    described_ = {};
+    panel2_->clear();
 }
 
 void AccountList::toggle_ShowPasswords()

@@ -128,8 +128,17 @@ private:
         QString searched;
     };
 
+    // The account that status panel 2 describes, until it is deleted.
+    struct Described {
+        int id = 0;
+        int kind = 0;
+    };
+    // Panel 2 is emptied when the account it describes is no longer in the store.
+    void forget_DescribedIfGone();
+
     ProgramObjects &objects_;
     Listed listed_;
+    Described described_;
     int currentKind_ = 0;
     bool showPasswords_ = false;
 

@@ -162,6 +162,38 @@ TEST_F(CommandsFixture, DeleteSeveralAsksWithTheirNumber)
     EXPECT_TRUE(main->session().IsModified());
 }
 
+TEST_F(CommandsFixture, DeleteKeepsWhatTheListShowedAndForgetsTheDescribedAccount)
+{
+    openWith({{0, "Mail", "me"}, {10, "Bank", "saver"}, {4, "Box", "post"}});
+    main->ListAccounts(0);
+    main->list().RefreshInfo();
+    ASSERT_EQ(main->list().model().rowCount(), 3);
+    const auto rowOf = [&](const char *description) {
+        for (int row = 0; row < main->list().model().rowCount(); ++row) {
+            if (main->list().model().cellText(row, 1) == QLatin1String(description))
+                return row;
+        }
+        return -1;
+    };
+    const int bank = rowOf("Bank");
+    selectRows({bank});
+    emit main->list().view().clicked(main->list().model().index(bank, 0));
+    ASSERT_TRUE(main->list().panelText(2).contains(QStringLiteral("saver")));
+
+    platform.expectQuestion(T(816) + "Bank/saver?", true);
+    main->commands().delete_Accounts();
+    platform.verifyAndClear();
+    EXPECT_EQ(main->list().model().rowCount(), 2) << "still every account, not the web sites last listed";
+    EXPECT_EQ(main->list().panelText(1), T(719) + "2" + T(720) + "2" + T(721));
+    EXPECT_EQ(main->list().panelText(2), QString()) << "the deleted account is described no more";
+
+    // An account that stays keeps its description through a save that renumbers.
+    const int box = rowOf("Box");
+    emit main->list().view().clicked(main->list().model().index(box, 0));
+    ASSERT_TRUE(main->session().save_File());
+    EXPECT_TRUE(main->list().panelText(2).contains(QStringLiteral("post")));
+}
+
 TEST_F(CommandsFixture, CopyWithNothingSelectedOnlySelectsTheFirst)
 {
     openWith({{0, "Mail", "me", "pw"}});

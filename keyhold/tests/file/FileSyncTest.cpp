@@ -4,6 +4,7 @@
 // second store writing a copy that another process then renames over the file.
 #include "list/AccountListModel.h"
 #include "file/FileWatch.h"
+#include "list/KindBar.h"
 #include "TestSupport.h"
 
 #include <editors/AccountEditor.h>
@@ -13,7 +14,9 @@
 #include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <QTreeWidgetItem>
 #include <QTreeView>
+#include <QTreeWidgetItem>
 
 #include <gtest/gtest.h>
 
@@ -173,6 +176,24 @@ TEST_F(FileSyncFixture, ReplacedFileWithUnsavedChangesIsMergedAtTheSave)
     EXPECT_EQ(namesOnDisk(path), (std::set<std::string>{"A", "B", "Mine", "Theirs"}));
     EXPECT_EQ(listedNames(), QStringList({"A", "B", "Mine", "Theirs"}));
     EXPECT_TRUE(popUpSays(T(1208).arg(QStringLiteral("vault.kh"))));
+    platform.verifyAndClear();
+}
+
+TEST_F(FileSyncFixture, TheKindBarCountsWhatAMergedSaveBrought)
+{
+    openWith({{0, "Site A", "A"}});
+    add(store, "Mine");
+    main->set_Modified(true);
+    otherComputer([](QX_KH::KH &other) {
+        QX_KH::Account forum;
+        forum.Type = QX_KH::Accounts::Forum;
+        forum.Common.Credentials.AccountName = "Theirs";
+        ASSERT_TRUE(other.set_Account(forum));
+    });
+    EXPECT_TRUE(main->session().save_File());
+    const QTreeWidgetItem *forums = main->list().kindBar().itemByKey(QStringLiteral("Forums"));
+    ASSERT_NE(forums, nullptr);
+    EXPECT_TRUE(forums->text(0).endsWith(QStringLiteral("(1)"))) << forums->text(0).toStdString();
     platform.verifyAndClear();
 }
 

@@ -1,6 +1,8 @@
 // File, Import... and Export..., the password health window and the change master
 // password dialog, driven through the main window on the offscreen platform.
 #include "windows/FileWindows.h"
+
+#include <QTreeView>
 #include "windows/MasterPasswordChangeWindow.h"
 #include "windows/HealthModel.h"
 #include "windows/HealthWindow.h"
@@ -95,6 +97,20 @@ TEST_F(FeaturesTest, ImportAddsAllAfterThePreviewOrNothing)
         EXPECT_EQ(store.get_PasswordsCount(), c.accounts);
         EXPECT_EQ(main->session().IsModified(), c.accounts > 0);
     }
+}
+
+TEST_F(FeaturesTest, AnImportKeepsWhatTheListShowed)
+{
+    open();
+    main->list().RefreshInfo();
+    ASSERT_EQ(main->list().model().rowCount(), 3);
+    platform.expectOpenFile(writeCsv("more.csv", "name,url,username,password\n"
+                                                 "Forum,https://forum.example,ann,pw-1\n"));
+    answerPreview("Command_import");
+    action("menu_import")->trigger();
+    platform.verifyAndClear();
+    EXPECT_EQ(main->list().model().rowCount(), 4) << "every account, the imported one too";
+    EXPECT_TRUE(main->list().view().isVisible());
 }
 
 TEST_F(FeaturesTest, ExportWarnsThenWritesEveryAccount)
