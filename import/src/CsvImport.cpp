@@ -97,10 +97,12 @@ bool CsvImport::preview(std::istream& input, std::optional<Format> format, Impor
         if (kind < preview.perKind.size())
             ++preview.perKind[kind];
         if (preview.firstRows.size() < PreviewRows) {
-            const QX_KH::KindInfo* info = QX_KH::findKind(account.Type);
+            // A kind without a place for an address shows none: its link names the account.
             std::string address;
-            if (info != nullptr && info->LinkText >= 0)
-                address = *QX_KH::accountTexts(account)[static_cast<size_t>(info->LinkText)];
+            if (QX_KH::findKind(account.Type) != nullptr) {
+                if (const int place = addressPlace(account.Type); place >= 0)
+                    address = *QX_KH::accountTexts(account)[static_cast<size_t>(place)];
+            }
             preview.firstRows.push_back(
                 {line, account.Type, account.Common.Credentials.AccountName, account.Common.Description, address});
         }

@@ -316,4 +316,9 @@ RowMapper::Outcome RowMapper::readForeign(const std::vector<std::string>& row, A
     return Outcome::Account;
 }
 
+int addressPlace(Accounts kind)
+{
+    return placesOf(kind).link;
+}
+
 }  // namespace KhImport

@@ -243,6 +243,24 @@ TEST_F(ImportStore, SkipsRowsWithNothingToStoreAndSaysWhy)
     EXPECT_EQ(preview.firstRows[0].address, "https://ok.example");
 }
 
+TEST(ImportPreviewRows, ShowAnAddressOnlyWhereTheKindKeepsOne)
+{
+    const std::string text = "name,url,username,password,note\n"
+                             "Home wifi,,me,p,\n"
+                             "My pin,,me,p,\n"
+                             "Mail,https://mail.example,me,p,\n";
+    ImportPreview preview;
+    ImportProblem problem;
+    std::istringstream input(text);
+    ASSERT_TRUE(CsvImport::preview(input, std::nullopt, preview, problem)) << problem.message;
+    ASSERT_EQ(preview.firstRows.size(), 3U);
+    EXPECT_EQ(preview.firstRows[0].kind, Accounts::Misc);
+    EXPECT_EQ(preview.firstRows[0].address, "") << "the title is no address";
+    EXPECT_EQ(preview.firstRows[1].kind, Accounts::Pin);
+    EXPECT_EQ(preview.firstRows[1].address, "");
+    EXPECT_EQ(preview.firstRows[2].address, "https://mail.example");
+}
+
 TEST(ImportFormatNames, FromOptionOrHeader)
 {
     EXPECT_EQ(KhImport::formatFromName("KeePassXC"), Format::KeePassXC);

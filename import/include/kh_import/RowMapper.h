@@ -47,4 +47,8 @@ private:
     std::vector<std::string> names_;
 };
 
+// Where an account of this kind keeps its address, as a position in accountTexts; -1 for a
+// kind with no place for one (its only link names what the account is, not where).
+int addressPlace(QX_KH::Accounts kind);
+
 }  // namespace KhImport
