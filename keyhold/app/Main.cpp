@@ -185,10 +185,12 @@ void Main::connect_Parts()
         list->clear();
     });
     // A reload or a merge may bring accounts of any kind: the kind bar counts them too.
-    connect(session, &FileSession::renumbered, list, [list, commands] {
+    connect(session, &FileSession::renumbered, list, [list, commands, fileWindows] {
         commands->follow_Renumbering();
         list->follow_Renumbering();
         list->UpdateBar();
+        // Its findings name accounts by their IDs, which have changed.
+        fileWindows->refresh_Health();
     });
     connect(session, &FileSession::accountsRefreshed, commands, &AccountCommands::refresh_Untouched);
     connect(session, &FileSession::listStale, list, [list] {
@@ -204,11 +206,11 @@ void Main::connect_Parts()
     connect(list, &AccountList::contextMenuRequested, menus_, &MainMenus::popupContextMenu);
     connect(list, &AccountList::secretShown, commands, &AccountCommands::watch_Shown);
 
-    connect(commands, &AccountCommands::accountsChanged, session, [session] { session->set_Modified(true); });
+    connect(commands, &AccountCommands::accountsChanged, this, [this] { set_Modified(true); });
     connect(autoLock_, &AutoLock::secondElapsed, commands, [commands] { commands->take_SecretOffClipboard(false); });
 
-    connect(fileWindows, &FileWindows::accountsImported, list, [session, list] {
-        session->set_Modified(true);
+    connect(fileWindows, &FileWindows::accountsImported, list, [this, list] {
+        set_Modified(true);
         list->refill_List();
         list->UpdateBar();
     });
@@ -316,6 +318,8 @@ int Main::lastType()
 void Main::set_Modified(bool value)
 {
     session_->set_Modified(value);
+    if (value)
+        fileWindows_->refresh_Health();
 }
 
 void Main::set_UndoNew()

@@ -148,10 +148,25 @@ HealthWindow *FileWindows::show_Health()
 {
     if (!objects_.store.isLoaded())
         return nullptr;
+    // One report at a time, which follows the accounts while it is open.
+    if (health_) {
+        health_->refresh();
+        health_->show();
+        health_->raise();
+        health_->activateWindow();
+        return health_;
+    }
     auto *window = new HealthWindow(objects_, window_);
     connect(window, &HealthWindow::accountChosen, this, &FileWindows::accountChosen);
+    health_ = window;
     window->show();
     return window;
+}
+
+void FileWindows::refresh_Health()
+{
+    if (health_ && objects_.store.isLoaded())
+        health_->refresh();
 }
 
 } // namespace Keyhold

@@ -3,6 +3,7 @@
 #include "windows/MasterPasswordChangeSteps.h"
 
 #include <QObject>
+#include <QPointer>
 
 class QWidget;
 
@@ -27,6 +28,8 @@ public:
     MasterPasswordChangeWindow *change_MasterPassword(MasterPasswordChangeSteps steps);
     // The health window, shown; null with no file open.
     HealthWindow *show_Health();
+    // The accounts changed: an open health window checks them again.
+    void refresh_Health();
 
 signals:
     // An import added accounts: the file holds unsaved changes.
@@ -41,6 +44,7 @@ signals:
 private:
     ProgramObjects &objects_;
     QWidget &window_;
+    QPointer<HealthWindow> health_;
 };
 
 } // namespace Keyhold

@@ -1,13 +1,12 @@
 // File, Import... and Export..., the password health window and the change master
 // password dialog, driven through the main window on the offscreen platform.
+#include "TestSupport.h"
 #include "windows/FileWindows.h"
-
-#include <QTreeView>
-#include "windows/MasterPasswordChangeWindow.h"
 #include "windows/HealthModel.h"
 #include "windows/HealthWindow.h"
-#include "TestSupport.h"
+#include "windows/MasterPasswordChangeWindow.h"
 
+#include <editors/AccountEditor.h>
 #include <editors/AccountEditors.h>
 
 #include <QAction>
@@ -16,7 +15,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTest>
 #include <QTimer>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -150,6 +151,26 @@ TEST_F(FeaturesTest, HealthWindowListsWorstFirstFiltersAndOpensTheEditor)
 
     emit window.table().doubleClicked(model.index(2, 0));
     EXPECT_NE(main->commands().editors().opened(10), nullptr) << "the bank's editor";
+}
+
+TEST_F(FeaturesTest, HealthWindowFollowsAnEditMadeFromIt)
+{
+    open();
+    HealthWindow &window = *main->fileWindows().show_Health();
+    HealthModel &model = window.model();
+    model.setFilter(static_cast<unsigned>(KhHealth::Problem::Reused));
+    ASSERT_EQ(model.rowCount(), 2) << "Mail and Shop share a secret code";
+
+    emit window.table().doubleClicked(model.index(0, 0));
+    AccountEditor *editor = main->commands().editors().opened(0);
+    ASSERT_NE(editor, nullptr);
+    auto *secret = qobject_cast<QLineEdit *>(editor->textBox(1));
+    ASSERT_NE(secret, nullptr);
+    secret->selectAll();
+    QTest::keyClicks(secret, QStringLiteral("a new and different code 7#"));
+    ASSERT_TRUE(editor->save());
+    EXPECT_EQ(model.rowCount(), 0) << "no longer reused, without reopening the window";
+    EXPECT_EQ(main->fileWindows().show_Health(), &window) << "a second request reaches the same window";
 }
 
 TEST_F(FeaturesTest, ChangeMasterPasswordChecksEachEntryBeforeItChanges)
