@@ -5,6 +5,7 @@
 #include <kh_common/ProgramFiles.h>
 #include <kh_common/QtLanguage.h>
 #include <kh_common/SharedForm.h>
+#include <kh_common/WindowPlacement.h>
 #include <qx_language/Main.h>
 
 #include <QApplication>
@@ -28,6 +29,9 @@ int main(int argc, char **argv)
     Keyhold::SharedForm notices;
     KH_Generator::GeneratorWindow window(notices, KH_Generator::storePasswordSource());
     window.translate(translator, language);
+    // Where Keyhold's own windows open, not where the window manager would put it: its
+    // notices come up in the screen's corner.
+    Keyhold::placeOverOwner(window, nullptr);
     window.show();
     return app.exec();
 }
