@@ -95,8 +95,11 @@ void Cli::health(const Arguments& args)
         std::string problems = problemList(f, ",", false);
         if (!f.reusedWith.empty()) {
             problems += " (same as";
-            for (const int32_t other : f.reusedWith)
-                problems += " " + std::to_string(other);
+            // Appended piece by piece: GCC 12 at -O3 warns falsely on " " + std::string&&.
+            for (const int32_t other : f.reusedWith) {
+                problems += ' ';
+                problems += std::to_string(other);
+            }
             problems += ")";
         }
         out_ << f.id << '\t' << kindName(f.kind) << '\t' << printable(f.accountName, false) << '\t'
