@@ -327,6 +327,11 @@ void AccountEditor::buildFrame()
     // Save and Cancel stand below the notes' caption, at the foot of its column.
     notesLabelCell->addWidget(m_ok);
     notesLabelCell->addWidget(m_cancel);
+    // The keyboard goes as the eye reads the tab: along the secret code's row, then the
+    // notes, then the buttons; not from the secret code straight into the notes.
+    QWidget *const commonOrder[] = {secret, m_generate, m_expiration, m_texts.at(NotesBox), m_ok, m_cancel};
+    for (size_t i = 1; i < std::size(commonOrder); ++i)
+        QWidget::setTabOrder(commonOrder[i - 1], commonOrder[i]);
 
     // Escape closes the window as its close box does, asking about unsaved changes.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -697,15 +702,24 @@ bool AccountEditor::eventFilter(QObject *watched, QEvent *event)
         if (isCountedKey(*static_cast<QKeyEvent *>(event)))
             markChanged();
         break;
-    case QEvent::FocusIn:
+    case QEvent::FocusIn: {
+        // Tabbing into a box of several lines puts the caret at the end of its text, and the
+        // window coming back leaves it where it was: selected whole, the next key would
+        // replace every line of it.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool byKeyboard = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        const bool byMouse = reason == Qt::MouseFocusReason;
         // After the click that gave the focus has placed the cursor.
-        QTimer::singleShot(0, box, [box] {
+        QTimer::singleShot(0, box, [box, byKeyboard, byMouse] {
             if (auto *line = qobject_cast<QLineEdit *>(box))
                 line->selectAll();
-            else if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+            else if (auto *plain = qobject_cast<QPlainTextEdit *>(box); plain && byKeyboard)
+                plain->moveCursor(QTextCursor::End);
+            else if (plain && byMouse)
                 plain->selectAll();
         });
         break;
+    }
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         // Only the focus moving on within this window, not the window losing activation.

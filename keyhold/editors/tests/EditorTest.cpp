@@ -6,12 +6,13 @@
 #include "editors/KindLayout.h"
 
 #include <kh_common/QtPrinters.h>
+#include <kh_common/StrengthMeter.h>
 
 #include <QAction>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QMenu>
-#include <kh_common/StrengthMeter.h>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -454,6 +455,46 @@ TEST_F(EditorTest, TabOrderFollowsTheFrameThenTheKindTable)
         } while (widget != first && chain.size() <= expected.size());
         EXPECT_EQ(chain, expected);
     }
+}
+
+TEST_F(EditorTest, TheCommonTabIsTabbedThroughInTheOrderItIsRead)
+{
+    AccountEditor *editor = editors.showNew(WebSite);
+    ASSERT_NE(editor, nullptr);
+    QStringList chain;
+    QWidget *widget = editor->textBox(1);
+    while (chain.size() < 6) {
+        const bool reachable = (widget->focusPolicy() & Qt::TabFocus) && widget->isEnabled() && !widget->focusProxy();
+        if (reachable)
+            chain << (widget->objectName() == QLatin1String("Texts")
+                          ? QStringLiteral("Texts(%1)").arg(widget->property("index").toInt())
+                          : widget->objectName());
+        widget = widget->nextInFocusChain();
+    }
+    EXPECT_EQ(chain, QStringList({"Texts(1)", "Command_GeneneratePassword", "DTPicker_ExpirationPwd", "Texts(11)",
+                                  "Command_ok", "Command_cancel"}));
+}
+
+TEST_F(EditorTest, TabbingIntoTheNotesPutsTheCaretAtTheEndInsteadOfSelectingThem)
+{
+    AccountEditor *editor = editors.showNew(WebSite);
+    ASSERT_NE(editor, nullptr);
+    editor->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(editor));
+    auto *notes = qobject_cast<QPlainTextEdit *>(editor->textBox(11));
+    ASSERT_NE(notes, nullptr);
+    notes->setPlainText(QStringLiteral("first line\nsaved A text"));
+    auto *expiration = editor->findChild<QWidget *>(QStringLiteral("DTPicker_ExpirationPwd"));
+    ASSERT_NE(expiration, nullptr);
+    expiration->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(expiration, Qt::Key_Tab);
+    ASSERT_TRUE(notes->hasFocus());
+    // Whatever focus events are still queued, the caret stays at the end.
+    QTest::qWait(50);
+    EXPECT_FALSE(notes->textCursor().hasSelection());
+    QTest::keyClicks(notes, QStringLiteral("X"));
+    EXPECT_EQ(notes->toPlainText(), QStringLiteral("first line\nsaved A textX")) << "nothing replaced";
+    host.scripted.expectQuestion(QString(), false);
 }
 
 } // namespace
