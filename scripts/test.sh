@@ -9,6 +9,8 @@
 #             regression case replayed, then each target fuzzed for a short while
 # With no argument all four run; name stages to run only those (scripts/test.sh normal).
 # Any failure, sanitizer report or fuzzing finding ends the run with an error.
+# Every build compiles through ccache (scripts/ccache.sh); the cache's hits and misses
+# are printed at the end.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,6 +25,14 @@ for stage in "${stages[@]}"; do
 done
 
 scripts/deps.sh
+source scripts/ccache.sh
+# This run's own cache figures, apart from those of other builds sharing the cache.
+ccache_log=
+if [ ${#ccache_launcher[@]} -gt 0 ]; then
+  ccache_log=$(mktemp)
+  export CCACHE_STATSLOG=$ccache_log
+  trap 'rm -f "$ccache_log"' EXIT
+fi
 
 # One compile job per core, so that the machine stays usable.
 jobs=${KEYHOLD_JOBS:-$(nproc)}
@@ -34,7 +44,7 @@ run_start() {
 
 run_normal() {
   echo "== normal build and tests"
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYHOLD_WERROR=ON
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYHOLD_WERROR=ON "${ccache_launcher[@]}"
   cmake --build build -j"$jobs"
   ctest --test-dir build --output-on-failure
 }
@@ -48,7 +58,8 @@ sanitizer_env() {
 
 run_sanitize() {
   echo "== sanitizer build and tests (ASan, UBSan, LSan)"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEYHOLD_SANITIZE=ON -DKEYHOLD_BENCH=OFF -DKEYHOLD_WERROR=ON
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEYHOLD_SANITIZE=ON -DKEYHOLD_BENCH=OFF -DKEYHOLD_WERROR=ON \
+    "${ccache_launcher[@]}"
   (
     # The build lists the tests by running them, so it runs under the same rules.
     sanitizer_env
@@ -60,7 +71,8 @@ run_sanitize() {
 run_fuzz() {
   echo "== fuzz targets: replay, then ${fuzz_seconds}s of fuzzing each"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DKEYHOLD_FUZZ=ON -DKEYHOLD_TESTS=OFF -DKEYHOLD_BENCH=OFF -DKEYHOLD_WERROR=ON
+    -DCMAKE_CXX_COMPILER=clang++-14 -DKEYHOLD_FUZZ=ON -DKEYHOLD_TESTS=OFF -DKEYHOLD_BENCH=OFF -DKEYHOLD_WERROR=ON \
+    "${ccache_launcher[@]}"
   cmake --build build-fuzz -j"$jobs" --target fuzz/all
   (
     sanitizer_env
@@ -104,7 +116,18 @@ run_fuzz() {
   )
 }
 
+# Hits and misses of this run's compiles so far.
+cache_line() {
+  [ -n "$ccache_log" ] || { echo "no compiler cache (ccache not found)"; return; }
+  local stats hits misses
+  stats=$(ccache --show-log-stats 2>/dev/null) || true
+  hits=$(awk '/^ *Hits:/ {print $2; exit}' <<<"$stats")
+  misses=$(awk '/^ *Misses:/ {print $2; exit}' <<<"$stats")
+  echo "compiler cache: ${hits:-0} hits, ${misses:-0} misses (ccache in $CCACHE_DIR)"
+}
+
 for stage in "${stages[@]}"; do
   "run_$stage"
 done
+echo "== $(cache_line)"
 echo "== all passed: ${stages[*]}"
