@@ -9,8 +9,8 @@
 #             regression case replayed, then each target fuzzed for a short while
 # With no argument all four run; name stages to run only those (scripts/test.sh normal).
 # Any failure, sanitizer report or fuzzing finding ends the run with an error.
-# Every build compiles through ccache (scripts/ccache.sh); the cache's hits and misses
-# are printed at the end.
+# Every build compiles through ccache (scripts/ccache.sh); each stage's time and the
+# cache's hits and misses are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -116,7 +116,10 @@ run_fuzz() {
   )
 }
 
-# Hits and misses of this run's compiles so far.
+# m:ss of a number of seconds.
+duration() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+
+# Hits and misses of this run's compiles, from its start.
 cache_line() {
   [ -n "$ccache_log" ] || { echo "no compiler cache (ccache not found)"; return; }
   local stats hits misses
@@ -126,8 +129,18 @@ cache_line() {
   echo "compiler cache: ${hits:-0} hits, ${misses:-0} misses (ccache in $CCACHE_DIR)"
 }
 
+times=()
+run_began=$SECONDS
 for stage in "${stages[@]}"; do
+  began=$SECONDS
   "run_$stage"
+  took=$(duration $((SECONDS - began)))
+  times+=("$stage $took")
+  echo "== stage $stage took $took"
+  echo "   $(cache_line)"
 done
+echo "== stage times:"
+printf '   %s\n' "${times[@]}"
+echo "   total $(duration $((SECONDS - run_began)))"
 echo "== $(cache_line)"
 echo "== all passed: ${stages[*]}"
