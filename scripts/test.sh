@@ -63,7 +63,8 @@ run_sanitize() {
   (
     # The build lists the tests by running them, so it runs under the same rules.
     sanitizer_env
-    cmake --build build-asan -j"$jobs"
+    # Only what the tests run; the normal stage builds the rest (screenshot tools).
+    cmake --build build-asan -j"$jobs" --target keyhold_all_tests
     ctest --test-dir build-asan --output-on-failure
   )
 }
