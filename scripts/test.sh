@@ -36,6 +36,10 @@ fi
 
 # One compile job per core, so that the machine stays usable.
 jobs=${KEYHOLD_JOBS:-$(nproc)}
+# Tests at a time. Each test keeps its files, settings and display to itself (a temporary
+# folder of its own, a private XDG_CONFIG_HOME, the offscreen platform), so they run side
+# by side; tests that share something say so in their CMakeLists.txt (RESOURCE_LOCK).
+test_jobs=${KEYHOLD_TEST_JOBS:-$(nproc)}
 
 run_start() {
   echo "== scripts/run.sh as a newcomer runs it"
@@ -46,7 +50,7 @@ run_normal() {
   echo "== normal build and tests"
   cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYHOLD_WERROR=ON "${ccache_launcher[@]}"
   cmake --build build -j"$jobs"
-  ctest --test-dir build --output-on-failure
+  ctest --test-dir build --output-on-failure -j"$test_jobs"
 }
 
 # Every finding is fatal: the first report ends the test process with an error.
@@ -65,7 +69,7 @@ run_sanitize() {
     sanitizer_env
     # Only what the tests run; the normal stage builds the rest (screenshot tools).
     cmake --build build-asan -j"$jobs" --target keyhold_all_tests
-    ctest --test-dir build-asan --output-on-failure
+    ctest --test-dir build-asan --output-on-failure -j"$test_jobs"
   )
 }
 
