@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Builds Keyhold (Release) into build-release/ and starts it.
+# Builds Keyhold (Release) into build-release/, through the compiler cache, and starts it.
 # KEYHOLD_WERROR=ON turns compiler warnings into errors (the test command does that).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+source scripts/ccache.sh
 cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release -DKEYHOLD_TESTS=OFF \
-  -DKEYHOLD_WERROR="${KEYHOLD_WERROR:-OFF}" >/dev/null
+  -DKEYHOLD_WERROR="${KEYHOLD_WERROR:-OFF}" "${ccache_launcher[@]}" >/dev/null
 cmake --build build-release --target keyhold
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "Keyhold is built at build-release/bin/keyhold, but there is no display to show it on."

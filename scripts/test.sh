@@ -9,6 +9,8 @@
 #             regression case replayed, then each target fuzzed for a short while
 # With no argument all four run; name stages to run only those (scripts/test.sh normal).
 # Any failure, sanitizer report or fuzzing finding ends the run with an error.
+# Every build compiles through ccache (scripts/ccache.sh); each stage's time and the
+# cache's hits and misses are printed.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -23,9 +25,21 @@ for stage in "${stages[@]}"; do
 done
 
 scripts/deps.sh
+source scripts/ccache.sh
+# This run's own cache figures, apart from those of other builds sharing the cache.
+ccache_log=
+if [ ${#ccache_launcher[@]} -gt 0 ]; then
+  ccache_log=$(mktemp)
+  export CCACHE_STATSLOG=$ccache_log
+  trap 'rm -f "$ccache_log"' EXIT
+fi
 
 # One compile job per core, so that the machine stays usable.
 jobs=${KEYHOLD_JOBS:-$(nproc)}
+# Tests at a time. Each test keeps its files, settings and display to itself (a temporary
+# folder of its own, a private XDG_CONFIG_HOME, the offscreen platform), so they run side
+# by side; tests that share something say so in their CMakeLists.txt (RESOURCE_LOCK).
+test_jobs=${KEYHOLD_TEST_JOBS:-$(nproc)}
 
 run_start() {
   echo "== scripts/run.sh as a newcomer runs it"
@@ -34,9 +48,9 @@ run_start() {
 
 run_normal() {
   echo "== normal build and tests"
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYHOLD_WERROR=ON
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYHOLD_WERROR=ON "${ccache_launcher[@]}"
   cmake --build build -j"$jobs"
-  ctest --test-dir build --output-on-failure
+  ctest --test-dir build --output-on-failure -j"$test_jobs"
 }
 
 # Every finding is fatal: the first report ends the test process with an error.
@@ -48,19 +62,22 @@ sanitizer_env() {
 
 run_sanitize() {
   echo "== sanitizer build and tests (ASan, UBSan, LSan)"
-  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEYHOLD_SANITIZE=ON -DKEYHOLD_BENCH=OFF -DKEYHOLD_WERROR=ON
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DKEYHOLD_SANITIZE=ON -DKEYHOLD_BENCH=OFF -DKEYHOLD_WERROR=ON \
+    "${ccache_launcher[@]}"
   (
     # The build lists the tests by running them, so it runs under the same rules.
     sanitizer_env
-    cmake --build build-asan -j"$jobs"
-    ctest --test-dir build-asan --output-on-failure
+    # Only what the tests run; the normal stage builds the rest (screenshot tools).
+    cmake --build build-asan -j"$jobs" --target keyhold_all_tests
+    ctest --test-dir build-asan --output-on-failure -j"$test_jobs"
   )
 }
 
 run_fuzz() {
   echo "== fuzz targets: replay, then ${fuzz_seconds}s of fuzzing each"
   cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_COMPILER=clang++-14 -DKEYHOLD_FUZZ=ON -DKEYHOLD_TESTS=OFF -DKEYHOLD_BENCH=OFF -DKEYHOLD_WERROR=ON
+    -DCMAKE_CXX_COMPILER=clang++-14 -DKEYHOLD_FUZZ=ON -DKEYHOLD_TESTS=OFF -DKEYHOLD_BENCH=OFF -DKEYHOLD_WERROR=ON \
+    "${ccache_launcher[@]}"
   cmake --build build-fuzz -j"$jobs" --target fuzz/all
   (
     sanitizer_env
@@ -104,7 +121,31 @@ run_fuzz() {
   )
 }
 
+# m:ss of a number of seconds.
+duration() { printf '%d:%02d' $(($1 / 60)) $(($1 % 60)); }
+
+# Hits and misses of this run's compiles, from its start.
+cache_line() {
+  [ -n "$ccache_log" ] || { echo "no compiler cache (ccache not found)"; return; }
+  local stats hits misses
+  stats=$(ccache --show-log-stats 2>/dev/null) || true
+  hits=$(awk '/^ *Hits:/ {print $2; exit}' <<<"$stats")
+  misses=$(awk '/^ *Misses:/ {print $2; exit}' <<<"$stats")
+  echo "compiler cache: ${hits:-0} hits, ${misses:-0} misses (ccache in $CCACHE_DIR)"
+}
+
+times=()
+run_began=$SECONDS
 for stage in "${stages[@]}"; do
+  began=$SECONDS
   "run_$stage"
+  took=$(duration $((SECONDS - began)))
+  times+=("$stage $took")
+  echo "== stage $stage took $took"
+  echo "   $(cache_line)"
 done
+echo "== stage times:"
+printf '   %s\n' "${times[@]}"
+echo "   total $(duration $((SECONDS - run_began)))"
+echo "== $(cache_line)"
 echo "== all passed: ${stages[*]}"
