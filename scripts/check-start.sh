@@ -19,6 +19,8 @@ echo "-- scripts/run.sh without a display"
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM scripts/run.sh 2>&1) || { echo "$out" | tail -n 40; fail "scripts/run.sh failed"; }
 grep -q "no display to show it on" <<<"$out" || { echo "$out" | tail -n 20; fail "scripts/run.sh did not say that there is no display"; }
 [ -x build-release/bin/keyhold ] || fail "scripts/run.sh built no build-release/bin/keyhold"
+# Every program of the release, not only the one run.sh starts, builds with warnings as errors.
+cmake --build build-release --target kh-cli kh-generator || fail "the Release build of kh-cli or kh-generator failed"
 
 echo "-- scripts/run.sh under xvfb-run"
 xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '

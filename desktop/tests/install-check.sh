@@ -32,9 +32,10 @@ file="$scratch/Install check.kh"
 printf 'install check password\ninstall check password\n' | "$prefix/bin/kh-cli" create "$file" >/dev/null
 [ -f "$file" ] || { echo "kh-cli made no file"; exit 1; }
 
-# On a virtual display: the dialog's caption names the file.
+# On a virtual display: the dialog's caption names the file. The program draws on that
+# display whatever platform the caller's environment names (a Qt test run sets offscreen).
 export KEYHOLD="$prefix/bin/keyhold" FILE="$file"
-timeout 120 xvfb-run -a sh -c '
+timeout 120 env QT_QPA_PLATFORM=xcb xvfb-run -a sh -c '
     "$KEYHOLD" "$FILE" &
     program=$!
     found=0
