@@ -106,6 +106,9 @@ void AccountCommands::show_Account(int AccountID, int Kind, bool IgnoreID)
         return;
     }
     editors().showAccount(Kind, AccountID, IgnoreID);
+    // Saving the typing of the account shown before refilled the list: it selects the
+    // account the user asked for again, the one the editor now shows.
+    list_.select_Account(AccountID, Kind);
 }
 
 void AccountCommands::edit_Account()

@@ -634,11 +634,13 @@ bool AccountEditor::mayRefill()
 {
     if (!m_changed)
         return true;
-    if (!m_host.platform().askYesNo(this, m_host.translate(TextSaveQuestion), m_host.translate(TextSaveQuestionTitle)))
-        return false;
+    // No is the close box's No: the typing goes, and the window shows what was asked for.
+    const bool save =
+        m_host.platform().askYesNo(this, m_host.translate(TextSaveQuestion), m_host.translate(TextSaveQuestionTitle));
     // A save that fails (no name, refused) has said why; the typing stays in the window.
-    if (!m_changed || !storeAccount())
+    if (save && m_changed && !storeAccount())
         return false;
+    m_changed = false;
     if (windowTitle().endsWith(u'*'))
         setWindowTitle(windowTitle().chopped(1));
     return true;

@@ -49,8 +49,9 @@ public:
 
     bool IsChanged() const { return m_changed; }
     // Before the window is filled with another account: asks about unsaved changes
-    // (question 924) and stores them on Yes. True when the window may be refilled; false
-    // on No, or when the store did not take the changes, and the window is left as it is.
+    // (question 924), stores them on Yes and lets them go on No. True when the window may
+    // be refilled; false when the store did not take the changes, and the window is left
+    // as it is.
     bool mayRefill();
 
     // Whether this window was opened for a new account that is still pending.

@@ -58,7 +58,7 @@ AccountEditor *AccountEditors::showAccount(int kind, int32_t id, bool leaveIdEmp
     AccountEditor *editor = load(kind);
     if (!editor)
         return nullptr;
-    // Unsaved changes are never overwritten unasked; on No the window stays as it is.
+    // Unsaved changes are never overwritten unasked; a save that fails keeps the window as it is.
     if (editor->mayRefill()) {
         editor->Populate(id, leaveIdEmpty);
         letGoOfNew(*editor);

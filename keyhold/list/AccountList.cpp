@@ -398,6 +398,13 @@ void AccountList::select_FirstItem()
     emit selectionChanged();
 }
 
+void AccountList::select_Account(int id, int kind)
+{
+    const QString key = AccountKey::make(id, kind);
+    if (key != selected_Key() || count_Selected() != 1)
+        select_Keys({key}, key);
+}
+
 void AccountList::item_Click(const QModelIndex &index)
 {
     if (!index.isValid())

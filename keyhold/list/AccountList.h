@@ -84,6 +84,8 @@ public:
     // The keys of the selected items, in list order.
     QStringList selected_Keys() const;
     void select_FirstItem();
+    // Selects that account when it is listed; the selection stays as it is otherwise.
+    void select_Account(int id, int kind);
 
     int CurrentKind() const { return currentKind_; }
     // The kind that the plain new-account command creates next.

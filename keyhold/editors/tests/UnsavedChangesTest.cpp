@@ -146,15 +146,16 @@ struct RefillCase {
 };
 
 // Edit, Duplicate or a double click on an account of a kind whose window holds unsaved
-// changes: Yes stores them and fills the window; No leaves it exactly as it was.
+// changes: Yes stores them and fills the window; No lets them go and fills it too; a Yes
+// whose save is refused leaves the window exactly as it was.
 TEST_F(UnsavedChangesTest, RefillingAChangedWindowAsksFirst)
 {
     const int32_t bob = addAccount(host, WebSite, "bob", "pw2");
     const RefillCase cases[] = {
         {"edit, Yes", false, false, true, true},
-        {"edit, No", false, false, false, false},
+        {"edit, No: the typing goes", false, false, false, true},
         {"duplicate, Yes", false, true, true, true},
-        {"duplicate, No", false, true, false, false},
+        {"duplicate, No: the typing goes", false, true, false, true},
         {"new account without a name, Yes", true, false, true, false},
     };
     for (const RefillCase &c : cases) {
@@ -173,7 +174,7 @@ TEST_F(UnsavedChangesTest, RefillingAChangedWindowAsksFirst)
             EXPECT_EQ(editor->boxText(NotesBox), "");
             EXPECT_FALSE(editor->IsChanged());
             EXPECT_EQ(editor->windowTitle(), "Web site details");
-            EXPECT_EQ(stored(alice).Common.Notes, "typed");
+            EXPECT_EQ(stored(alice).Common.Notes, c.answer ? "typed" : "");
         } else {
             EXPECT_EQ(editor->boxText(0), c.fromNew ? "" : "alice");
             EXPECT_EQ(editor->boxText(NotesBox), "typed");

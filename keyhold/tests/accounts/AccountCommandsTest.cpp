@@ -1,7 +1,7 @@
+#include "TestSupport.h"
+#include "app/Form_about.h"
 #include "list/AccountListModel.h"
 #include "list/Find.h"
-#include "app/Form_about.h"
-#include "TestSupport.h"
 
 #include <editors/AccountEditor.h>
 #include <editors/AccountEditors.h>
@@ -192,6 +192,44 @@ TEST_F(CommandsFixture, DeleteKeepsWhatTheListShowedAndForgetsTheDescribedAccoun
     emit main->list().view().clicked(main->list().model().index(box, 0));
     ASSERT_TRUE(main->session().save_File());
     EXPECT_TRUE(main->list().panelText(2).contains(QStringLiteral("post")));
+}
+
+TEST_F(CommandsFixture, ADoubleClickOnAnotherAccountShowsItWhateverTheAnswer)
+{
+    openWith({{0, "Site A", "a"}, {0, "Site B", "b"}});
+    main->ListAccounts(0);
+    const auto doubleClick = [&](int row) {
+        selectRows({row});
+        emit main->list().view().doubleClicked(main->list().model().index(row, 0));
+    };
+    const auto selectedName = [&] {
+        return store.get_Account_ByID(main->list().get_SelectedID(), QX_KH::Accounts::WebSite)
+            .Common.Credentials.AccountName;
+    };
+    struct Case {
+        const char *what;
+        bool answer;
+        const char *notesOfTheFirst;  // what the first account holds afterwards
+    };
+    const Case cases[] = {{"No: the typing goes", false, ""}, {"Yes: the typing is stored", true, "typed"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        doubleClick(0);
+        AccountEditor *editor = main->commands().editors().opened(0);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_EQ(editor->boxText(0), "a");
+        QTest::keyClicks(editor->textBox(11), QStringLiteral("typed"));
+        ASSERT_TRUE(editor->IsChanged());
+
+        platform.expectQuestion(QString(), c.answer);
+        doubleClick(1);
+        platform.verifyAndClear();
+        EXPECT_EQ(editor->boxText(0), "b") << "the editor shows the account asked for";
+        EXPECT_FALSE(editor->IsChanged());
+        EXPECT_EQ(selectedName(), "b") << "and so does the list";
+        // Nothing was saved to the file, so the first account keeps its ID.
+        EXPECT_EQ(store.get_Account_ByID(1, QX_KH::Accounts::WebSite).Common.Notes, c.notesOfTheFirst);
+    }
 }
 
 TEST_F(CommandsFixture, CopyWithNothingSelectedOnlySelectsTheFirst)
