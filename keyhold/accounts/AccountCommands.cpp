@@ -2,6 +2,7 @@
 
 #include "accounts/AccountClipboard.h"
 #include "app/ProgramObjects.h"
+#include "app/Texts.h"
 #include "app/WaitCursor.h"
 #include "list/AccountList.h"
 #include "list/ListViewHandling.h"
@@ -16,22 +17,16 @@
 #include <cmath>
 
 namespace Keyhold {
+
+using Texts::fromStd;
+using Texts::toKind;
+
 namespace {
 
 // A train is made in pieces, so that the window keeps drawing and the user can stop it.
 constexpr int TrainPiece = 2000;
 // Beyond this many characters a train is refused rather than risk the memory of the program.
 constexpr double TrainMaxCharacters = 50'000'000.0;
-
-QX_KH::Accounts toKind(int kind)
-{
-    return static_cast<QX_KH::Accounts>(kind);
-}
-
-QString fromStd(const std::string &text)
-{
-    return QString::fromStdString(text);
-}
 
 bool isKind(int kind)
 {

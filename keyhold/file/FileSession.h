@@ -56,7 +56,6 @@ public:
 
     const QStringList &recentFiles() const { return recent_.entries(); }
     void load_History() { recent_.load_History(); }
-    void save_History() const { recent_.save_History(); }
     void add_LastUsed(const QString &NewItem);
 
     InputPassword *inputPassword() const;
@@ -70,7 +69,6 @@ public:
     bool stillOpen(const QString &path) const;
     // The watch moves to the store's open file, or stops when none is open.
     void follow_File();
-    FileSync &sync() const { return *sync_; }
 
 signals:
     // A file is open now: the list shows it and the menus follow.

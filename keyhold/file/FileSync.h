@@ -39,7 +39,6 @@ public:
     // file, and moves those merged to the trash once the file is saved.
     void merge_ConflictCopies(const QStringList &paths);
     void follow_File();
-    FileWatch &watch() const { return *watch_; }
 
 private:
     // Saves the open accounts as another file, which becomes the open one.

@@ -99,8 +99,7 @@ std::vector<QPixmap> makeConfusionPictures()
 
 InputPassword::InputPassword(FileSession &session, ProgramObjects &objects, QWidget &owner)
     : QDialog(&owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), session_(session),
-      translator_(objects.translator), popups_(objects.popups), platform_(objects.platform), store_(objects.store),
-      owner_(owner), pictures_(makeConfusionPictures())
+      objects_(objects), owner_(owner), pictures_(makeConfusionPictures())
 {
     setObjectName(QStringLiteral("InputPassword"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -191,8 +190,8 @@ InputPassword::InputPassword(FileSession &session, ProgramObjects &objects, QWid
     connect(generator_, &QToolButton::clicked, this, [this] { generate(10); });
 
     // The load steps: the language in use, the window's texts, the generator's list.
-    translator_.set_Language(Funzioni::get_LanguageUsed().toStdString());
-    translate_Window(translator_, *this, Funzioni::get_LanguageUsed());
+    objects_.translator.set_Language(Funzioni::get_LanguageUsed().toStdString());
+    translate_Window(objects_.translator, *this, Funzioni::get_LanguageUsed());
     auto *lengths = new QMenu(generator_);
     lengths->setObjectName(QStringLiteral("Command_GeneneratePassword_list"));
     constexpr int Lengths[] = {10, 15, 20, 30, 50, 100};
@@ -217,7 +216,7 @@ InputPassword::~InputPassword()
 
 QString InputPassword::T(int index) const
 {
-    return QString::fromStdString(translator_.Translate(std::to_string(index)));
+    return objects_.translate(index);
 }
 
 void InputPassword::set_KHFile(const QString &KH_File, bool New_KHFile)
@@ -232,9 +231,9 @@ void InputPassword::StartUI()
 {
     if (!newFile_)
         return;
-    popups_.ShowPopUpMessage(T(773) + QStringLiteral("\r\n") + T(774) + QStringLiteral("\r\n"), 50, PopUpInformation);
+    objects_.showPopUpMessage(T(773) + QStringLiteral("\r\n") + T(774) + QStringLiteral("\r\n"), 50, PopUpInformation);
     // The warning follows half a second later without holding up the window.
-    QTimer::singleShot(500, this, [this] { popups_.ShowPopUpMessage(T(815), 50, PopUpWarning); });
+    QTimer::singleShot(500, this, [this] { objects_.showPopUpMessage(T(815), 50, PopUpWarning); });
 }
 
 void InputPassword::setGeneratorVisible(bool visible)
@@ -299,13 +298,13 @@ void InputPassword::generate(int length)
 {
     if (length <= 0)
         return;
-    login_->setText(QString::fromStdString(store_.get_RandomPassword(length)));
+    login_->setText(QString::fromStdString(objects_.store.get_RandomPassword(length)));
     login_->setFocus();
 }
 
 void InputPassword::fail(int textIndex)
 {
-    platform_.showError(this, T(textIndex), T(83));
+    objects_.platform.showError(this, T(textIndex), T(83));
     login_->clear();
     login_->setFocus();
 }
@@ -324,7 +323,7 @@ void InputPassword::confirm()
         std::string &text;
         ~Wipe() { std::fill(text.begin(), text.end(), '\0'); }
     } const wipe{typed};
-    QX_KH::KH &store = store_;
+    QX_KH::KH &store = objects_.store;
     if (newFile_) {
         const QX_KH::MasterPasswordCheck check = QX_KH::checkMasterPassword(typed);
         switch (check.verdict) {
@@ -340,7 +339,7 @@ void InputPassword::confirm()
         }
         const QString password = QString::fromUtf8(check.password.data(), static_cast<qsizetype>(check.password.size()));
         if (firstEntry_.isEmpty()) {
-            popups_.ShowPopUpMessage(T(81), 50, PopUpInformation);
+            objects_.showPopUpMessage(T(81), 50, PopUpInformation);
             firstEntry_ = password;
             login_->clear();
             login_->setFocus();
@@ -357,7 +356,7 @@ void InputPassword::confirm()
             login_->clear();
             session_.file_NotCreated();
             close();
-            platform_.showError(&owner_, T(10901), T(83));
+            objects_.platform.showError(&owner_, T(10901), T(83));
             return;
         }
     } else {

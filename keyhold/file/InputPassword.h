@@ -10,19 +10,10 @@ class QLabel;
 class QLineEdit;
 class QToolButton;
 
-namespace QX_KH {
-class KH;
-}
-namespace QX_Language {
-class Main;
-}
-
 namespace Keyhold {
 
 class FileSession;
-class Platform;
 struct ProgramObjects;
-class SharedForm;
 class StrengthMeter;
 
 // The master password dialog: every password file is opened, and every new one created,
@@ -60,10 +51,7 @@ private:
     void forget_FirstEntry();
 
     FileSession &session_;
-    QX_Language::Main &translator_;
-    SharedForm &popups_;
-    Platform &platform_;
-    QX_KH::KH &store_;
+    ProgramObjects &objects_;
     QWidget &owner_;
 
     QString file_;

@@ -13,7 +13,6 @@
 #include <kh_common/SharedForm.h>
 #include <qx_kh/KH.h>
 
-#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -273,7 +272,7 @@ void AccountList::select_Keys(const QStringList &keys, const QString &current)
 
 void AccountList::Populate_ListView(QTreeView &MyListView, const std::vector<QX_KH::AccountSummary> &Accounts)
 {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor wait;
     forget_DescribedIfGone();
     const auto n = static_cast<qint64>(Accounts.size());
     const qint64 total = objects_.store.get_PasswordsCount();
@@ -291,7 +290,6 @@ void AccountList::Populate_ListView(QTreeView &MyListView, const std::vector<QX_
         // Nothing is selected any more: the jump entries and the commands follow.
         if (&MyListView == view_)
             emit selectionChanged();
-        QApplication::restoreOverrideCursor();
         return;
     }
 
@@ -312,7 +310,6 @@ void AccountList::Populate_ListView(QTreeView &MyListView, const std::vector<QX_
     MyListView.setVisible(true);
     if (&MyListView == view_)
         select_FirstItem();
-    QApplication::restoreOverrideCursor();
 }
 
 void AccountList::UpdateBar()
@@ -425,11 +422,8 @@ void AccountList::item_Click(const QModelIndex &index)
 
 void AccountList::forget_DescribedIfGone()
 {
-    if (described_.id == 0 && panel2_->text().isEmpty())
-        return;
-    const bool gone = described_.id <= 0 ||
-        objects_.store.get_Account_ByID(described_.id, toKind(described_.kind)).Common.ID != described_.id;
-    if (!gone)
+    if (described_.id > 0 &&
+        objects_.store.get_Account_ByID(described_.id, toKind(described_.kind)).Common.ID == described_.id)
         return;
     described_ = {};
     panel2_->clear();
