@@ -386,6 +386,7 @@ void Main::close_AccountWindows(bool unattended)
     if (aboutBox_)
         aboutBox_->close();
     commands_->close_Editors(unattended);
+    fileWindows_->close_Windows();
 }
 
 void Main::closeEvent(QCloseEvent *event)

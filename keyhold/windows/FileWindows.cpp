@@ -63,7 +63,11 @@ void FileWindows::import_File()
         }
     }
     ImportPreview dialog(preview, *chosen, [this](int index) { return objects_.translate(index); }, &window_);
-    if (dialog.exec() != QDialog::Accepted)
+    preview_ = &dialog;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    preview_ = nullptr;
+    // The file may have been locked while the preview was up.
+    if (!accepted || !objects_.store.isLoaded())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::ifstream csv(path, std::ios::binary);
@@ -161,6 +165,14 @@ HealthWindow *FileWindows::show_Health()
     health_ = window;
     window->show();
     return window;
+}
+
+void FileWindows::close_Windows()
+{
+    if (health_)
+        health_->close();
+    if (preview_)
+        preview_->reject();
 }
 
 void FileWindows::refresh_Health()

@@ -10,6 +10,7 @@ class QWidget;
 namespace Keyhold {
 
 class HealthWindow;
+class ImportPreview;
 class MasterPasswordChangeWindow;
 struct ProgramObjects;
 
@@ -30,6 +31,9 @@ public:
     HealthWindow *show_Health();
     // The accounts changed: an open health window checks them again.
     void refresh_Health();
+    // The file closes or locks: the windows that show its accounts go, and an import
+    // waiting for its preview's answer adds nothing.
+    void close_Windows();
 
 signals:
     // An import added accounts: the file holds unsaved changes.
@@ -45,6 +49,7 @@ private:
     ProgramObjects &objects_;
     QWidget &window_;
     QPointer<HealthWindow> health_;
+    QPointer<ImportPreview> preview_;
 };
 
 } // namespace Keyhold

@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "windows/FileWindows.h"
+#include "windows/HealthWindow.h"
+
 #include <editors/AccountEditor.h>
 #include <editors/AccountEditors.h>
 #include <qx_inactivity/QX_Inactivity_.h>
@@ -7,11 +10,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QMimeData>
+#include <QPointer>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -286,6 +292,46 @@ TEST_F(AutoLockFixture, ALockWhileAQuestionIsUpLeavesNothingForTheAnswerToDo)
     EXPECT_FALSE(store.isLoaded());
     EXPECT_FALSE(main->session().IsModified());
     EXPECT_EQ(storedAccounts(path), 3);
+    platform.verifyAndClear();
+}
+
+// Left open, they would show a locked file's account names, and a double-click an empty editor.
+TEST_F(AutoLockFixture, TheLockClosesTheHealthWindowAndTheImportPreviewWhichThenAddsNothing)
+{
+    openWith({{0, "Mail", "me", "s3cret pw"}});
+    QPointer<HealthWindow> health = main->fileWindows().show_Health();
+    ASSERT_TRUE(health);
+    const QString csv = folder.path() + QStringLiteral("/import.csv");
+    {
+        QFile file(csv);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("name,url,username,password\nShop,https://shop.example,ann,pw-1\n");
+    }
+    platform.expectOpenFile(csv);
+    const auto preview = [] {
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (window->objectName() == u"ImportPreview" && window->isVisible())
+                return qobject_cast<QDialog *>(window);
+        return static_cast<QDialog *>(nullptr);
+    };
+    bool previewShown = false;
+    bool previewStayed = false;
+    QTimer::singleShot(0, [&] {
+        previewShown = preview() != nullptr;
+        idle(180);
+        // Still up after the lock: answered Import, as a returning user might.
+        if (QDialog *left = preview()) {
+            previewStayed = true;
+            left->accept();
+        }
+    });
+    main->fileWindows().import_File();
+    flushDeletes();
+    EXPECT_TRUE(previewShown);
+    EXPECT_FALSE(previewStayed) << "the preview went with the lock";
+    EXPECT_FALSE(store.isLoaded());
+    EXPECT_FALSE(health) << "the health window is gone with the file";
+    EXPECT_EQ(storedAccounts(path), 1) << "nothing imported into the locked file";
     platform.verifyAndClear();
 }
 
