@@ -109,6 +109,9 @@ run_fuzz() {
         exit 1
       fi
       grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$scratch/fuzz.log" | sed "s/^/   $name /"
+      # Inputs per second over the whole run: what the fuzzer reaches in its time.
+      awk -v name="$name" -v seconds="$fuzz_seconds" '/^stat::number_of_executed_units/ {
+        printf "   %s inputs per second: %.0f (%d in %ds)\n", name, $2 / seconds, $2, seconds }' "$scratch/fuzz.log"
       rm -rf "$scratch"
     done
     if [ "$found" -eq 0 ]; then
