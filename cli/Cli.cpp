@@ -5,6 +5,9 @@
 
 #include <kh_csv/Fields.h>
 
+#include <cstddef>
+#include <vector>
+
 namespace KhCli {
 
 using KhCsv::kindNames;
@@ -42,6 +45,10 @@ std::string Cli::usage()
            "                                 worst first; LIST: a sorted HASH:COUNT breached-password file\n"
            "  merge FILE OTHER...            merge the accounts of other password files into FILE\n"
            "\n"
+           "Every command that opens a file takes --allow-costly: open a file whose key derivation\n"
+           "is unusually slow (over four times the default memory, or memory times passes); without\n"
+           "it such a file is refused before its key is derived.\n"
+           "\n"
            "Field options: --description, --notes, --email, --expires YYYY-MM-DD, --mine yes|no,\n"
            "--remind-phrase, --public-key, --key-notes, --first-name, --last-name, --owner-email,\n"
            "--url (the kind's link) and the fields of the kind (--web-site-name, --bank-name, ...).\n"
@@ -67,7 +74,19 @@ int Cli::run(std::span<const std::string> words)
         return static_cast<int>(ExitStatus::Usage);
     }
     const std::string& command = words[0];
-    const auto rest = words.subspan(1);
+    // --allow-costly belongs to the opening of a file, whatever the command.
+    std::vector<std::string> kept;
+    for (size_t i = 1; i < words.size(); ++i) {
+        if (words[i] == "--") {
+            kept.insert(kept.end(), words.begin() + static_cast<std::ptrdiff_t>(i), words.end());
+            break;
+        }
+        if (words[i] == "--allow-costly")
+            allowCostly_ = true;
+        else
+            kept.push_back(words[i]);
+    }
+    const std::span<const std::string> rest(kept);
     try {
         if (command == "help" || command == "--help" || command == "-h") {
             out_ << usage();

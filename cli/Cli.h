@@ -68,8 +68,13 @@ private:
     void printListed(const std::vector<QX_KH::AccountSummary>& summaries);
     void printLine(int32_t id, QX_KH::Accounts kind, const std::string& name, const std::string& description);
 
+    // Tells why a file did not open, as the line of a failure.
+    static std::string loadFailure(QX_KH::LoadResult result, const std::string& file);
+
     std::ostream& out_;
     std::ostream& err_;
+    // --allow-costly: a file whose key derivation is unusually slow may be opened.
+    bool allowCostly_ = false;
     SecretInput secrets_;
     QX_KH::KH kh_;
 };

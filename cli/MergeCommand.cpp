@@ -56,8 +56,14 @@ void Cli::merge(const Arguments& args)
         const Secret password = readSecret("Master password of " + other + ": ", "master password");
         const std::string path = std::filesystem::absolute(other, error).string();
         QX_KH::StoredCopy copy;
-        const QX_KH::LoadResult read = withEarlierBlanks(
-            password, [&](const std::string& text) { return kh_.read_Copy(path, copy, &text); });
+        const QX_KH::LoadResult read = withEarlierBlanks(password, [&](const std::string& text) {
+            // A costly file's key, allowed, is derived ahead: a copy is never derived unasked.
+            if (allowCostly_)
+                QX_KH::KH::prepare_Key(path, text, true);
+            return kh_.read_Copy(path, copy, &text);
+        });
+        if (read == QX_KH::LoadResult::Costly)
+            throw failure(loadFailure(read, other));
         if (read != QX_KH::LoadResult::Opened)
             throw failure("wrong master password, or " + other + " is not a Keyhold password file");
         KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(kh_, std::move(copy));

@@ -36,20 +36,33 @@ std::string Cli::open(const std::string& file, const std::string& prompt)
     const std::string path = fullPath(file);
     const Secret password = readSecret(prompt, "master password");
     const QX_KH::LoadResult loaded = withEarlierBlanks(password, [&](const std::string& text) {
-        kh_.load_KHFile(path, text);
+        kh_.load_KHFile(path, text, allowCostly_);
         return kh_.get_LastLoadResult();
     });
-    if (loaded != QX_KH::LoadResult::Opened) {
-        switch (loaded) {
-        case QX_KH::LoadResult::Damaged:
-            throw failure(file + ": the file is damaged or was changed by another program");
-        case QX_KH::LoadResult::Unreadable:
-            throw failure("cannot read " + file);
-        default:
-            throw failure("wrong master password for " + file);
-        }
-    }
+    if (loaded != QX_KH::LoadResult::Opened)
+        throw failure(loadFailure(loaded, file));
+    if (kh_.get_CostsBelowDefaults())
+        err_ << "kh-cli: " << file
+             << " is protected by a weaker key derivation than the default; the next change saved to it "
+                "re-keys it at the default costs\n";
     return path;
+}
+
+std::string Cli::loadFailure(QX_KH::LoadResult result, const std::string& file)
+{
+    switch (result) {
+    case QX_KH::LoadResult::Damaged:
+        return file + ": the file is damaged or was changed by another program";
+    case QX_KH::LoadResult::Unreadable:
+        return "cannot read " + file;
+    case QX_KH::LoadResult::Costly:
+        return file + " asks for an unusually slow key derivation (over four times the default memory or work); "
+                      "run again with --allow-costly to open it anyway";
+    case QX_KH::LoadResult::WrongPassword:
+    case QX_KH::LoadResult::Opened:
+        break;
+    }
+    return "wrong master password for " + file;
 }
 
 void Cli::checkUnchanged(const std::string& file) const

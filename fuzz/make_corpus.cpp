@@ -1,10 +1,10 @@
 // Writes the seed corpora of the fuzz targets: valid password files (under the
 // fuzzers' master password "fuzz"), language files and INI files of every shape, made
-// by the libraries' own writers. Run it by hand when a file format changes, after a
-// normal build:
-//   g++ -std=c++20 -Istore/include -Ilanguage/include fuzz/make_corpus.cpp -Lbuild/lib \
-//       -lqx_kh -lqx_language -Wl,-rpath,$PWD/build/lib -o build/make_corpus
-//   build/make_corpus fuzz build/bin/Keyhold.lan keyhold/lang/Keyhold.ini
+// by the libraries' own writers. Run it by hand when a file format changes, from the
+// fuzzing build, whose store seals its files at the smallest costs (8 KiB, 1 pass) so
+// that the store's target reads hundreds of them a second:
+//   cmake --build build-fuzz --target kh_make_corpus
+//   build-fuzz/bin/kh_make_corpus fuzz build/bin/Keyhold.lan keyhold/lang/Keyhold.ini
 // Cases that the fuzzer found are kept beside the seeds as regress-<what>.
 #include <qx_kh/KH.h>
 #include <qx_kh/Kinds.h>
@@ -179,6 +179,10 @@ void iniFiles(const fs::path& dir, const fs::path& programSource)
 
 int main(int argc, char** argv)
 {
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    std::fprintf(stderr, "kh_make_corpus: build it in the fuzzing build (build-fuzz), so that its files are cheap\n");
+    return 2;
+#endif
     if (argc != 4) {
         std::fprintf(stderr, "usage: kh_make_corpus <fuzz folder> <Keyhold.lan> <Keyhold.ini>\n");
         return 2;

@@ -103,7 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     static const bool installed = (QX_KH::KHTestAccess::setFileOps(kh, files), true);
     (void)installed;
     files->content.assign(bytes);
-    if (!kh.load_KHFile("fuzz.kh", "fuzz"))
+    // The fuzzing build derives every key at the smallest costs, so a costly file is cheap.
+    if (!kh.load_KHFile("fuzz.kh", "fuzz", true))
         return 0;
 
     std::vector<QX_KH::Account> list;

@@ -109,6 +109,10 @@ run_fuzz() {
         exit 1
       fi
       grep -E '^stat::(number_of_executed_units|average_exec_per_sec|peak_rss_mb)' "$scratch/fuzz.log" | sed "s/^/   $name /"
+      # Inputs per second over the whole run (libFuzzer's "Done N runs in S second(s)"):
+      # what the fuzzer reaches in its time.
+      awk -v name="$name" '/^Done [0-9]+ runs in [0-9]+ second/ {
+        printf "   %s inputs per second: %.0f (%d in %d s)\n", name, $2 / ($5 > 0 ? $5 : 1), $2, $5 }' "$scratch/fuzz.log"
       rm -rf "$scratch"
     done
     if [ "$found" -eq 0 ]; then

@@ -47,6 +47,11 @@ inline constexpr int TextGoneNotice = 1221;
 inline constexpr int TextForeignNotice = 1222;
 inline constexpr int TextSaveAsTitle = 1223;
 inline constexpr int TextCopyNotTrashed = 1224;
+// Texts of a file's key derivation costs, and of a derivation under way.
+inline constexpr int TextCostlyQuestion = 1225;
+inline constexpr int TextCostlyLeftAlone = 1226;
+inline constexpr int TextCheapCosts = 1227;
+inline constexpr int TextWorking = 1228;
 
 inline QX_KH::Accounts toKind(int kind)
 {

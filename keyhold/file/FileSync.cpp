@@ -3,6 +3,7 @@
 #include "app/Funzioni.h"
 #include "app/ProgramObjects.h"
 #include "app/Texts.h"
+#include "file/KeyWork.h"
 #include "file/FileSession.h"
 #include "file/FileWatch.h"
 
@@ -128,6 +129,11 @@ void FileSync::file_ChangedOnDisk()
         // The automatic lock may have closed the file while the box was up.
         if (!password || !session_.stillOpen(path))
             return;
+        // The other password's key is derived off the interface thread; a costly file's is not derived.
+        const std::string file = path.toStdString();
+        runKeyWork(&window_, objects_.translate(TextWorking), [&] { QX_KH::KH::prepare_Key(file, *password); });
+        if (!session_.stillOpen(path))
+            return;
         result = objects_.store.reload_KHFile(&*password);
     }
     switch (result) {
@@ -138,6 +144,10 @@ void FileSync::file_ChangedOnDisk()
         break;
     case QX_KH::LoadResult::WrongPassword:
         objects_.platform.showError(&window_, objects_.translate(TextWrongPasswordKept), objects_.translate(TextSyncTitle));
+        break;
+    case QX_KH::LoadResult::Costly:
+        // Never derived unasked: the user opens it again to read it.
+        objects_.showPopUpMessage(objects_.translate(TextCostlyLeftAlone).arg(name), PopUpSecs, PopUpWarning);
         break;
     case QX_KH::LoadResult::Damaged:
     case QX_KH::LoadResult::Unreadable:
@@ -191,6 +201,19 @@ bool FileSync::write_File(bool unattended, bool &explained)
                 explained = true;
                 return false;
             }
+            // The merge reads the file under it and writes under it with a fresh salt: both
+            // keys are derived off the interface thread (a costly file's is not).
+            {
+                const std::string file = path.toStdString();
+                runKeyWork(&window_, objects_.translate(TextWorking), [&] {
+                    if (QX_KH::KH::prepare_Key(file, *password) == QX_KH::LoadResult::Opened)
+                        QX_KH::KH::prepare_NewKey(*password);
+                });
+            }
+            if (!session_.stillOpen(path)) {
+                explained = true;
+                return false;
+            }
             continue;
         case KhMerge::SaveStatus::Gone:
         case KhMerge::SaveStatus::Foreign:
@@ -210,6 +233,9 @@ bool FileSync::write_File(bool unattended, bool &explained)
                 explained = false;
                 return false;
             }
+            return false;
+        case KhMerge::SaveStatus::Costly:
+            tell(TextCostlyLeftAlone);
             return false;
         case KhMerge::SaveStatus::KeptChanging:
             // What was merged before the file changed again stays in the list, unsaved.
@@ -272,8 +298,12 @@ void FileSync::merge_ConflictCopies(const QStringList &paths)
         QX_KH::StoredCopy copy;
         QX_KH::LoadResult read = objects_.store.read_Copy(path.toStdString(), copy);
         if (read == QX_KH::LoadResult::WrongPassword) {
-            if (const std::optional<std::string> password = ask_FilePassword(TextCopyPassword, path))
-                read = objects_.store.read_Copy(path.toStdString(), copy, &*password);
+            if (const std::optional<std::string> password = ask_FilePassword(TextCopyPassword, path)) {
+                runKeyWork(&window_, objects_.translate(TextWorking),
+                           [&] { QX_KH::KH::prepare_Key(path.toStdString(), *password); });
+                if (session_.stillOpen(file))
+                    read = objects_.store.read_Copy(path.toStdString(), copy, &*password);
+            }
             if (!session_.stillOpen(file))
                 return;
         }

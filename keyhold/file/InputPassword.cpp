@@ -3,7 +3,9 @@
 #include "app/Funzioni.h"
 #include "app/ProgramObjects.h"
 #include "app/QX_Language_shared.h"
+#include "app/Texts.h"
 #include "file/FileSession.h"
+#include "file/KeyWork.h"
 #include "list/ListViewHandling.h"
 
 #include <kh_common/PasswordStrength.h>
@@ -14,6 +16,7 @@
 #include <qx_kh/MasterPasswordRule.h>
 #include <qx_language/Main.h>
 
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -36,6 +39,9 @@
 #include <string>
 
 namespace Keyhold {
+
+using namespace Texts;
+
 namespace {
 
 // The box counts UTF-16 units: room for the rule's most characters even when each takes
@@ -350,7 +356,11 @@ void InputPassword::confirm()
             return fail(82);
         }
         forget_FirstEntry();
-        if (!store.create_KHFile(file_.toStdString(), std::string(check.password))) {
+        const std::string newPassword(check.password);
+        runKeyWork(this, T(TextWorking), [&] { QX_KH::KH::prepare_NewKey(newPassword); });
+        const bool created = store.create_KHFile(file_.toStdString(), newPassword);
+        QX_KH::KH::forget_PreparedKeys();
+        if (!created) {
             // Nothing was created (a missing or read-only folder): the window stays plainly
             // closed and the name does not become a recent file.
             login_->clear();
@@ -361,17 +371,53 @@ void InputPassword::confirm()
         }
     } else {
         const std::string_view trimmed = QX_KH::trimMasterPassword(typed);
-        // A file made by an earlier kh-cli may have blanks at the ends of its password.
-        bool loaded = store.load_KHFile(file_.toStdString(), std::string(trimmed));
-        if (!loaded && trimmed.size() != typed.size() && store.get_LastLoadResult() == QX_KH::LoadResult::WrongPassword)
-            loaded = store.load_KHFile(file_.toStdString(), typed);
+        const std::string name = file_.toStdString();
+        const std::string usual(trimmed);
+        // The keys are derived off the interface thread, then the load finds them ready;
+        // a file made by an earlier kh-cli may have blanks at the ends of its password.
+        bool allowCostly = false;
+        const auto prepare = [&] {
+            QX_KH::LoadResult prepared = QX_KH::LoadResult::Unreadable;
+            runKeyWork(this, T(TextWorking), [&] {
+                prepared = QX_KH::KH::prepare_Key(name, usual, allowCostly);
+                if (prepared == QX_KH::LoadResult::Opened && usual.size() != typed.size())
+                    QX_KH::KH::prepare_Key(name, typed, allowCostly);
+            });
+            return prepared;
+        };
+        if (prepare() == QX_KH::LoadResult::Costly) {
+            if (!objects_.platform.askYesNo(this, T(TextCostlyQuestion), T(83))) {
+                login_->clear();
+                login_->setFocus();
+                return;
+            }
+            allowCostly = true;
+            prepare();
+        }
+        bool loaded = store.load_KHFile(name, usual, allowCostly);
+        const std::string *opener = &usual;
+        if (!loaded && trimmed.size() != typed.size() && store.get_LastLoadResult() == QX_KH::LoadResult::WrongPassword) {
+            loaded = store.load_KHFile(name, typed, allowCostly);
+            opener = &typed;
+        }
+        QX_KH::KH::forget_PreparedKeys();
         // A file changed behind the store's back is no reason to doubt the password.
         if (!loaded)
             return fail(store.get_LastLoadResult() == QX_KH::LoadResult::Damaged ? 930 : 810);
+        // Its first save re-keys a cheap file under a fresh salt: that key is derived now,
+        // off the interface thread, and waits for the save (a close forgets it).
+        if (store.get_CostsBelowDefaults())
+            runKeyWork(this, T(TextWorking), [&] { QX_KH::KH::prepare_NewKey(*opener); });
     }
     login_->clear();
+    // Said once the file is open, and kept until its next save re-keys it.
+    const QString cheapNotice =
+        store.get_CostsBelowDefaults() ? T(TextCheapCosts).arg(QFileInfo(file_).fileName()) : QString();
+    ProgramObjects &objects = objects_;
     session_.file_Opened(file_);
     close();
+    if (!cheapNotice.isEmpty())
+        objects.showPopUpMessage(cheapNotice, 50, PopUpWarning);
 }
 
 } // namespace Keyhold

@@ -13,11 +13,17 @@ MasterPasswordChangeSteps storeMasterPasswordChangeSteps(QX_KH::KH &store)
     // A second store object checks the password against the file on disk, so that the
     // open file's kept master password is never handed out.
     change.isCurrent = [&store](const std::string &password) {
+        // The open file was opened with leave, whatever its costs.
         QX_KH::KH probe;
-        const bool opens = probe.load_KHFile(store.get_FullFileName(), std::string(QX_KH::trimMasterPassword(password)));
+        const bool opens =
+            probe.load_KHFile(store.get_FullFileName(), std::string(QX_KH::trimMasterPassword(password)), true);
         probe.close_KHFile();
         return opens;
     };
+    change.prepareCurrent = [](const std::string &file, const std::string &password) {
+        QX_KH::KH::prepare_Key(file, std::string(QX_KH::trimMasterPassword(password)), true);
+    };
+    change.prepareNew = [](const std::string &password) { QX_KH::KH::prepare_NewKey(password); };
     // The one rule for master passwords, as the master password dialog applies it.
     change.ruleBroken = [](const QString &password) {
         std::string typed = password.toStdString();

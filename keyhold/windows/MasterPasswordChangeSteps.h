@@ -21,6 +21,11 @@ struct MasterPasswordChangeSteps {
     std::function<int(const QString &password)> ruleBroken;
     // Re-enciphers the open file under the new password; false leaves the old one.
     std::function<bool(const std::string &password)> change;
+    // The slow parts of isCurrent and change, run on a worker thread while the window
+    // shows that it works: the keys they will take, derived ahead. They touch no store
+    // object (file is the open file's path). Either may be empty.
+    std::function<void(const std::string &file, const std::string &password)> prepareCurrent;
+    std::function<void(const std::string &password)> prepareNew;
 };
 
 MasterPasswordChangeSteps storeMasterPasswordChangeSteps(QX_KH::KH &store);

@@ -1,6 +1,8 @@
 #include "windows/MasterPasswordChangeWindow.h"
 
 #include "app/ProgramObjects.h"
+#include "app/Texts.h"
+#include "file/KeyWork.h"
 
 #include <kh_common/Platform.h>
 #include <kh_common/SharedForm.h>
@@ -122,6 +124,14 @@ void MasterPasswordChangeWindow::fail(int textIndex, QLineEdit *focus)
 void MasterPasswordChangeWindow::confirm()
 {
     std::string current = current_->text().toStdString();
+    const std::string file = objects_.store.get_FullFileName();
+    if (change_.prepareCurrent)
+        runKeyWork(this, objects_.translate(Texts::TextWorking), [&] { change_.prepareCurrent(file, current); });
+    // Timers ran meanwhile: the automatic lock may have closed the file.
+    if (!objects_.store.isLoaded()) {
+        std::fill(current.begin(), current.end(), '\0');
+        return reject();
+    }
     const bool isCurrent = change_.isCurrent(current);
     std::fill(current.begin(), current.end(), '\0');
     if (!isCurrent)
@@ -133,7 +143,14 @@ void MasterPasswordChangeWindow::confirm()
         return fail(82, first_);
     }
     std::string password = first_->text().trimmed().toStdString();
+    if (change_.prepareNew)
+        runKeyWork(this, objects_.translate(Texts::TextWorking), [&] { change_.prepareNew(password); });
+    if (!objects_.store.isLoaded()) {
+        std::fill(password.begin(), password.end(), '\0');
+        return reject();
+    }
     const bool changed = change_.change(password);
+    QX_KH::KH::forget_PreparedKeys();
     std::fill(password.begin(), password.end(), '\0');
     if (!changed) {
         objects_.platform.showError(this, objects_.translate(1043), objects_.translate(1037));

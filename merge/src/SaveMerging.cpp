@@ -30,6 +30,8 @@ SaveStatus statusOf(QX_KH::LoadResult result, const std::string &path)
         return SaveStatus::PasswordNeeded;
     case QX_KH::LoadResult::Damaged:
         return SaveStatus::Foreign;
+    case QX_KH::LoadResult::Costly:
+        return SaveStatus::Costly;
     case QX_KH::LoadResult::Unreadable:
     case QX_KH::LoadResult::Opened:
         break;

@@ -8,9 +8,11 @@
 #include <botan/system_rng.h>
 #include <sodium.h>
 
+#include <algorithm>
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace QX_KH::crypto {
 
@@ -71,10 +73,68 @@ public:
         keys_.erase(id);
     }
 
+    bool has(const KeyId& id)
+    {
+        const std::lock_guard lock(mutex_);
+        return keys_.count(id) != 0 || std::any_of(prepared_.begin(), prepared_.end(), [&](const auto& entry) {
+                   return entry.first == id;
+               });
+    }
+
+    void prepare(const KeyId& id, Botan::secure_vector<uint8_t> key)
+    {
+        const std::lock_guard lock(mutex_);
+        // A few at most: a dialog prepares one or two keys, and one that nobody took
+        // (a cancelled open) makes room for the next.
+        constexpr size_t MaximumPrepared = 4;
+        std::erase_if(prepared_, [&](const auto& entry) { return entry.first == id; });
+        if (prepared_.size() == MaximumPrepared)
+            prepared_.erase(prepared_.begin());
+        prepared_.emplace_back(id, std::move(key));
+    }
+
+    bool takePrepared(const KeyId& id, Botan::secure_vector<uint8_t>& key)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = std::find_if(prepared_.begin(), prepared_.end(),
+                                        [&](const auto& entry) { return entry.first == id; });
+        if (found == prepared_.end())
+            return false;
+        key = std::move(found->second);
+        prepared_.erase(found);
+        return true;
+    }
+
+    void keepFreshSalt(const KeyId& id, std::vector<uint8_t> salt)
+    {
+        const std::lock_guard lock(mutex_);
+        freshSalts_.insert_or_assign(id, std::move(salt));
+    }
+
+    bool takeFreshSalt(const KeyId& id, std::span<uint8_t> salt)
+    {
+        const std::lock_guard lock(mutex_);
+        const auto found = freshSalts_.find(id);
+        if (found == freshSalts_.end() || found->second.size() != salt.size())
+            return false;
+        std::copy(found->second.begin(), found->second.end(), salt.begin());
+        freshSalts_.erase(found);
+        return true;
+    }
+
+    void forgetPrepared()
+    {
+        const std::lock_guard lock(mutex_);
+        prepared_.clear();
+        freshSalts_.clear();
+    }
+
     void clear()
     {
         const std::lock_guard lock(mutex_);
         keys_.clear();
+        prepared_.clear();
+        freshSalts_.clear();
     }
 
     size_t size()
@@ -96,6 +156,10 @@ private:
     std::mutex mutex_;
     std::unique_ptr<Botan::MessageAuthenticationCode> mac_;
     std::map<KeyId, Botan::secure_vector<uint8_t>> keys_;
+    // Derived ahead of a load by another thread, not yet proved by a password check.
+    std::vector<std::pair<KeyId, Botan::secure_vector<uint8_t>>> prepared_;
+    // The salts of fresh keys prepared for the next file written, by their key text's id.
+    std::map<KeyId, std::vector<uint8_t>> freshSalts_;
     std::atomic<uint64_t> derivations_{0};
 };
 
@@ -117,6 +181,13 @@ Botan::secure_vector<uint8_t> deriveArgon2id(std::string_view password, std::spa
         throw Botan::Internal_Error("libsodium cannot start");
     if (params.lanes != 1)
         throw Botan::Invalid_Argument("Argon2id with more than one lane");
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // A fuzzer must read files, not fill 64 MiB for each one. Never in a real build.
+    const Argon2Params capped{8, 1, 1};
+    const Argon2Params& costs = capped;
+#else
+    const Argon2Params& costs = params;
+#endif
     uint8_t salt16[crypto_pwhash_SALTBYTES];
     if (salt.size() == sizeof salt16) {
         std::copy(salt.begin(), salt.end(), salt16);
@@ -127,8 +198,8 @@ Botan::secure_vector<uint8_t> deriveArgon2id(std::string_view password, std::spa
     Botan::secure_vector<uint8_t> key(CipherEngine::KeyLength);
     // An empty view may have no data pointer, which the library must not be given.
     const char* const text = password.empty() ? "" : password.data();
-    const int failed = crypto_pwhash(key.data(), key.size(), text, password.size(), salt16, params.passes,
-                                     static_cast<size_t>(params.memoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13);
+    const int failed = crypto_pwhash(key.data(), key.size(), text, password.size(), salt16, costs.passes,
+                                     static_cast<size_t>(costs.memoryKiB) * 1024, crypto_pwhash_ALG_ARGON2ID13);
     if (failed != 0)
         throw Botan::Internal_Error("Argon2id failed");
     KeyCache::instance().countDerivation();
@@ -179,6 +250,59 @@ void CipherEngine::clearKeyCache()
     KeyCache::instance().clear();
 }
 
+bool CipherEngine::prepareKey(std::string_view key, std::span<const uint8_t> salt, const Argon2Params& params)
+{
+    const StackWipeOnExit wipe;
+    if (salt.empty())
+        salt = ApplicationSalt;
+    auto& cache = KeyCache::instance();
+    try {
+        const KeyId id = cache.idOf(key, KeyDerivation::Argon2id, salt, params);
+        if (!cache.has(id))
+            cache.prepare(id, deriveArgon2id(key, salt, params));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CipherEngine::prepareFreshKey(std::string_view key, size_t saltSize)
+{
+    if (saltSize == 0)
+        return false;
+    try {
+        std::vector<uint8_t> salt(saltSize);
+        Botan::System_RNG().randomize(salt.data(), salt.size());
+        if (!prepareKey(key, salt, Argon2Params{}))
+            return false;
+        // An empty salt never names a real key (that is the application salt's).
+        auto& cache = KeyCache::instance();
+        cache.keepFreshSalt(cache.idOf(key, KeyDerivation::Argon2id, {}, Argon2Params{}), std::move(salt));
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool CipherEngine::takeFreshSalt(std::string_view key, std::span<uint8_t> salt)
+{
+    auto& cache = KeyCache::instance();
+    return cache.takeFreshSalt(cache.idOf(key, KeyDerivation::Argon2id, {}, Argon2Params{}), salt);
+}
+
+bool CipherEngine::isKeyReady(std::string_view key, std::span<const uint8_t> salt, const Argon2Params& params)
+{
+    if (salt.empty())
+        salt = ApplicationSalt;
+    auto& cache = KeyCache::instance();
+    return cache.has(cache.idOf(key, KeyDerivation::Argon2id, salt, params));
+}
+
+void CipherEngine::forgetPreparedKeys()
+{
+    KeyCache::instance().forgetPrepared();
+}
+
 void CipherEngine::setKey(std::string_view key, std::span<const uint8_t> salt, const Argon2Params& params)
 {
     const StackWipeOnExit wipe;
@@ -191,7 +315,7 @@ void CipherEngine::setKey(std::string_view key, std::span<const uint8_t> salt, c
     keyed_ = false;
     if (derivation_ == KeyDerivation::Hkdf)
         derived_ = hkdfKey(key);
-    else if (!cache.find(id, derived_))
+    else if (!cache.find(id, derived_) && !cache.takePrepared(id, derived_))
         derived_ = deriveArgon2id(key, salt, params);
     siv_.setKey(derived_.data(), derived_.size());
     keyId_ = id;

@@ -23,10 +23,32 @@ enum class KeyDerivation {
 
 // The cost of one Argon2id run. Lanes must be 1: that is all libsodium computes.
 struct Argon2Params {
-    uint32_t memoryKiB = 64 * 1024;
-    uint32_t passes = 3;
+    // The costs a new key gets. Fuzzing builds make their files at the smallest costs
+    // (and derive every key at them, see deriveArgon2id), so that a fuzzer reads files
+    // instead of filling memory.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    static constexpr uint32_t DefaultMemoryKiB = 8;
+    static constexpr uint32_t DefaultPasses = 1;
+#else
+    static constexpr uint32_t DefaultMemoryKiB = 64 * 1024;
+    static constexpr uint32_t DefaultPasses = 3;
+#endif
+    // A file asking for more than four times the default memory, or four times the
+    // default memory times passes, opens only when the user asks for it.
+    static constexpr uint64_t CostlyMemoryKiB = 4ull * 64 * 1024;
+    static constexpr uint64_t CostlyWorkKiB = 4ull * 64 * 1024 * 3;
+
+    uint32_t memoryKiB = DefaultMemoryKiB;
+    uint32_t passes = DefaultPasses;
     uint32_t lanes = 1;
     bool operator==(const Argon2Params&) const = default;
+
+    // Weaker than what a new key gets: such a file is re-keyed at its next save.
+    bool belowDefaults() const { return memoryKiB < DefaultMemoryKiB || passes < DefaultPasses; }
+    bool costly() const
+    {
+        return memoryKiB > CostlyMemoryKiB || uint64_t{memoryKiB} * passes > CostlyWorkKiB;
+    }
 };
 
 // The bytes of an Argon2id key of 64 bytes; throws on failure (parameters out of range,
@@ -83,6 +105,22 @@ public:
     void encrypt(const uint8_t* in, size_t length, uint8_t* out) { siv_.encrypt(in, length, out); }
     bool decrypt(const uint8_t* in, size_t length, uint8_t* out) { return siv_.decrypt(in, length, out); }
     void decryptMany(Siv::Job* jobs, size_t count) { siv_.decryptMany(jobs, count); }
+
+    // Derives the key for (key text, salt, costs) into the process's cache of prepared
+    // keys, where the next setKey for them takes it: the slow part of opening a file,
+    // for a worker thread. Safe from any thread. A prepared key is not a kept one: setKey
+    // moves it into its engine, and only keepKey, once the password proved right, puts it
+    // in the cache. False when the derivation failed.
+    static bool prepareKey(std::string_view key, std::span<const uint8_t> salt, const Argon2Params& params);
+    // The same for a key under a fresh random salt of saltSize bytes and the default
+    // costs, for the next file written under this key text (the create, a master password
+    // change, a re-key); takeFreshSalt then gives that salt, once.
+    static bool prepareFreshKey(std::string_view key, size_t saltSize);
+    static bool takeFreshSalt(std::string_view key, std::span<uint8_t> salt);
+    // True when setKey for these needs no derivation: the key is kept or prepared.
+    static bool isKeyReady(std::string_view key, std::span<const uint8_t> salt, const Argon2Params& params);
+    // Wipes every prepared key and fresh salt that no setKey took.
+    static void forgetPreparedKeys();
 
     // Number of Argon2id runs of this process (each one is a cache miss).
     static uint64_t slowDerivations();

@@ -39,6 +39,15 @@ std::span<const uint8_t> saltOf(const Image& image)
     return image.salted ? std::span<const uint8_t>(image.trailer.salt) : std::span<const uint8_t>();
 }
 
+// The salt of a key prepared for this password (KH::prepare_NewKey), else a fresh one.
+std::array<uint8_t, detail::SaltSize> freshSaltFor(const std::string& password)
+{
+    std::array<uint8_t, detail::SaltSize> salt;
+    if (!crypto::CipherEngine::takeFreshSalt(password, salt))
+        salt = detail::freshSalt();
+    return salt;
+}
+
 }  // namespace
 
 KH::KH() : d_(std::make_unique<detail::State>())
@@ -52,9 +61,11 @@ KH::KH() : d_(std::make_unique<detail::State>())
 
 KH::~KH()
 {
-    // The file's key leaves the process's cache with the object.
+    // The file's key leaves the process's cache with the object; keys prepared for
+    // another object's load stay for it.
     try {
-        close_KHFile();
+        forget_File();
+        const crypto::StackWipeOnExit wipe;
     } catch (...) {
     }
 }
@@ -280,17 +291,18 @@ void KH::renumber_Accounts(Image& image)
         account.ID = id++;
 }
 
-bool KH::load_KHFile(const std::string& KHFileName, const std::string& Password)
+bool KH::load_KHFile(const std::string& KHFileName, const std::string& Password, bool AllowCostly)
 {
     const crypto::StackWipeOnExit wipe;
     d_->renumbered.clear();
-    lastLoad_ = open_File(KHFileName, Password);
+    lastLoad_ = open_File(KHFileName, Password, AllowCostly);
+    // Not close_KHFile: a key prepared for the next try (the password as typed) stays.
     if (lastLoad_ != LoadResult::Opened)
-        close_KHFile();
+        forget_File();
     return lastLoad_ == LoadResult::Opened;
 }
 
-LoadResult KH::open_File(const std::string& fileName, const std::string& password)
+LoadResult KH::open_File(const std::string& fileName, const std::string& password, bool allowCostly)
 {
     // The memory of the file read last takes this one when it fits. The keys stay
     // until the new file has proved its password: a save's reload needs no new key.
@@ -299,7 +311,7 @@ LoadResult KH::open_File(const std::string& fileName, const std::string& passwor
     d_->image = Image{};
     try {
         crypto::CipherEngine* engine = nullptr;
-        const LoadResult result = read_File(fileName, password, image, engine);
+        const LoadResult result = read_File(fileName, password, image, engine, allowCostly);
         if (result != LoadResult::Opened)
             return result;
         renumber_Accounts(image);
@@ -318,7 +330,7 @@ LoadResult KH::open_File(const std::string& fileName, const std::string& passwor
 }
 
 LoadResult KH::read_File(const std::string& fileName, const std::string& password, Image& image,
-                         crypto::CipherEngine*& engine)
+                         crypto::CipherEngine*& engine, bool allowCostly)
 {
     if (fileName.empty())
         return LoadResult::Unreadable;
@@ -330,6 +342,13 @@ LoadResult KH::read_File(const std::string& fileName, const std::string& passwor
     if (!detail::readImage(std::move(content), image))
         return LoadResult::Damaged;
     image.stamp = stamp;
+    // A file asking for an unusually slow derivation is not derived unasked; a key at
+    // hand (the open file's own, or one the caller prepared) costs nothing.
+    const auto salt = saltOf(image);
+    const auto& params = image.trailer.params;
+    if (image.salted && params.costly() && !allowCostly && !d_->master.isKey(password, salt, params) &&
+        !crypto::CipherEngine::isKeyReady(password, salt, params))
+        return LoadResult::Costly;
     // The seal is checked before anything of the file is used; when it does not
     // match, the verifier tells a wrong password from a changed file.
     crypto::CipherEngine& keyed = key_For(password, image);
@@ -351,6 +370,40 @@ LoadResult KH::get_LastLoadResult() const
     return lastLoad_;
 }
 
+bool KH::get_CostsBelowDefaults() const
+{
+    return isLoaded() && d_->image.salted && d_->image.trailer.params.belowDefaults();
+}
+
+LoadResult KH::prepare_Key(const std::string& FileName, const std::string& Password, bool AllowCostly)
+{
+    try {
+        detail::FileContent content;
+        if (FileName.empty() || !detail::systemFileOps()->readAll(FileName, content))
+            return LoadResult::Unreadable;
+        Image image;
+        if (!detail::readImage(std::move(content), image))
+            return LoadResult::Damaged;
+        const auto salt = saltOf(image);
+        if (image.salted && image.trailer.params.costly() && !AllowCostly)
+            return LoadResult::Costly;
+        return crypto::CipherEngine::prepareKey(Password, salt, image.trailer.params) ? LoadResult::Opened
+                                                                                       : LoadResult::Unreadable;
+    } catch (...) {
+        return LoadResult::Unreadable;
+    }
+}
+
+bool KH::prepare_NewKey(const std::string& Password)
+{
+    return crypto::CipherEngine::prepareFreshKey(Password, detail::SaltSize);
+}
+
+void KH::forget_PreparedKeys()
+{
+    crypto::CipherEngine::forgetPreparedKeys();
+}
+
 bool KH::save_KHFile()
 {
     const crypto::StackWipeOnExit wipe;
@@ -358,8 +411,9 @@ bool KH::save_KHFile()
         return false;
     std::string password = get_MasterPassword();
     const ScrubOnExit scrub{password};
-    // A file of the earlier form gets a salt of its own, and so a new key, now.
-    if (!d_->image.salted)
+    // A file of the earlier form gets a salt of its own, and so a new key, now; so does
+    // one whose costs are below the defaults, which a save would otherwise keep.
+    if (!d_->image.salted || d_->image.trailer.params.belowDefaults())
         return rekey_File(password, d_->image.fileName);
     try {
         d_->image.version = version();
@@ -403,7 +457,7 @@ bool KH::rekey_File(const std::string& password, const std::string& fileName)
     try {
         Image fresh;
         fresh.salted = true;
-        fresh.trailer.salt = detail::freshSalt();
+        fresh.trailer.salt = freshSaltFor(password);
         fresh.trailer.sections = d_->image.trailer.sections;
         fresh.deletions = d_->image.deletions;
         detail::boundDeletions(fresh.deletions, nowDate());
@@ -492,7 +546,7 @@ bool KH::create_KHFile(const std::string& FileName, const std::string& Password)
         image.version = version();
         image.fileName = FileName;
         image.salted = true;
-        image.trailer.salt = detail::freshSalt();
+        image.trailer.salt = freshSaltFor(Password);
         image.trailer.sections = detail::writeSections(image);
         engine.setKey(Password, image.trailer.salt, image.trailer.params);
         detail::sealField(*d_, engine, VerifierText, image.test);
@@ -515,6 +569,8 @@ void KH::close_KHFile()
     // The forgetting runs in a frame of its own, so that the wipe afterwards starts as
     // high on the stack as this call does and reaches what earlier calls left there.
     forget_File();
+    // Closing (and so the automatic lock) leaves no derived key behind.
+    crypto::CipherEngine::forgetPreparedKeys();
     const crypto::StackWipeOnExit wipe;
 }
 

@@ -34,6 +34,11 @@ void KHTestAccess::writeResealed(KH& kh, const std::string& path, const std::str
     khtest::writeBytes(path, out);
 }
 
+const Botan::secure_vector<uint8_t>& KHTestAccess::masterKey(KH& kh)
+{
+    return kh.d_->master.derivedKey();
+}
+
 void KHTestAccess::setFileOps(KH& kh, std::shared_ptr<detail::FileOps> ops)
 {
     kh.d_->files = std::move(ops);
@@ -202,6 +207,29 @@ QX_KH::Account sampleAccount(QX_KH::Accounts kind, const std::string& name, cons
     account.Common.Modified = 3.5;
     account.Common.ThisIsMyAccount = true;
     return account;
+}
+
+// A password file with one account, its key derived at these costs: what another writer
+// (or an older Keyhold) could have made.
+void writeFileAtCosts(const std::string& path, const std::string& password, const QX_KH::crypto::Argon2Params& params)
+{
+    QX_KH::KH cipher;
+    QX_KH::detail::Image& image = QX_KH::KHTestAccess::image(cipher);
+    image.salted = true;
+    image.trailer.salt = QX_KH::detail::freshSalt();
+    image.trailer.params = params;
+    QX_KH::KHTestAccess::set_MasterPassword(cipher, password);
+    QX_KH::Account account = sampleAccount(QX_KH::Accounts::WebSite, "alice", "pw-alice");
+    account.Common.ID = 1;
+    QX_KH::detail::StoredAccount stored;
+    ASSERT_TRUE(QX_KH::KHTestAccess::encrypt_Account(cipher, account, stored));
+    image.accounts.push_back(std::move(stored));
+    image.test = QX_KH::KHTestAccess::encrypt_Field(cipher, "KHtest");
+    image.version = "4.0.118";
+    std::string bytes;
+    ASSERT_TRUE(QX_KH::detail::writeImage(image, bytes));
+    QX_KH::detail::appendTrailer(bytes, image.trailer, QX_KH::KHTestAccess::masterKey(cipher));
+    writeBytes(path, bytes);
 }
 
 }  // namespace khtest

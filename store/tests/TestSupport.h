@@ -7,6 +7,8 @@
 #include "FileOps.h"
 #include "Image.h"
 
+#include <botan/secmem.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -26,6 +28,8 @@ struct KHTestAccess {
     static void set_MasterPassword(KH& kh, const std::string& password) { kh.set_MasterPassword(password); }
     static std::string get_MasterPassword(KH& kh) { return kh.get_MasterPassword(); }
     static detail::Image& image(KH& kh);
+    // The 64 bytes derived for the open file (or the key set_MasterPassword gave).
+    static const Botan::secure_vector<uint8_t>& masterKey(KH& kh);
     // Writes bytes to path as a password file under kh's open file's key and salt, with the
     // trailer's sections edited: what another writer of the format could have written.
     static void writeResealed(KH& kh, const std::string& path, const std::string& bytes,
@@ -97,5 +101,9 @@ std::string section(uint16_t type, std::string_view bytes);
 
 // An account of a kind with its common texts and the texts of its own kind filled.
 QX_KH::Account sampleAccount(QX_KH::Accounts kind, const std::string& name, const std::string& secret);
+
+// Writes a password file with one account (alice, secret code "pw-alice") whose key is
+// derived at these costs, as another writer could have made it.
+void writeFileAtCosts(const std::string& path, const std::string& password, const QX_KH::crypto::Argon2Params& params);
 
 }  // namespace khtest

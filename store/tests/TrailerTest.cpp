@@ -30,6 +30,7 @@ const char* resultName(LoadResult result)
     case LoadResult::WrongPassword: return "WrongPassword";
     case LoadResult::Damaged: return "Damaged";
     case LoadResult::Unreadable: return "Unreadable";
+    case LoadResult::Costly: return "Costly";
     }
     return "?";
 }

@@ -16,6 +16,7 @@ enum class SaveStatus {
     PasswordNeeded,  // the file on disk does not open with the kept password: ask, and try again with it
     Gone,            // the file was deleted or moved away: nothing written
     Foreign,         // the file is now damaged or not a password file: left alone, nothing written
+    Costly,          // the file now asks for an unusually slow key derivation: left alone, nothing written
     KeptChanging,    // it changed again during every merge tried: nothing written
     Failed,          // the write (or storing a merged account) failed
 };

@@ -32,6 +32,7 @@ enum class LoadResult {
     WrongPassword,  // the password does not open the file
     Damaged,        // not a password file, cut short, or changed behind the store's back
     Unreadable,     // missing, not a regular file, or the system refused to read it
+    Costly,         // its key derivation is unusually slow: opened only when the caller allows it
 };
 
 // An account deleted from a password file, remembered by the account's identifier so
@@ -71,10 +72,29 @@ public:
     // Creates a password file at FileName protected by Password and leaves it loaded.
     // Accounts held from an earlier file are not carried into the new one.
     bool create_KHFile(const std::string& FileName, const std::string& Password);
-    // Closes the current file, then loads KHFileName when Password opens it.
-    bool load_KHFile(const std::string& KHFileName, const std::string& Password);
+    // Closes the current file, then loads KHFileName when Password opens it. A file whose
+    // key derivation costs more than four times the default is refused (Costly) before
+    // any derivation, unless AllowCostly or its key is at hand already.
+    bool load_KHFile(const std::string& KHFileName, const std::string& Password, bool AllowCostly = false);
     // Why the last load (also the reload of a save or create) succeeded or failed.
     LoadResult get_LastLoadResult() const;
+    // True when the open file's key derivation is cheaper than the default (less memory or
+    // fewer passes): it opened, and its next save re-keys it under a fresh salt at the
+    // default costs.
+    bool get_CostsBelowDefaults() const;
+
+    // The slow part of a load, for a worker thread: derives the key that load_KHFile of
+    // this file with this password will use, so that the load finds it ready. Touches no
+    // KH object and may run on any thread; the loads stay on the object's own thread.
+    // Opened when the key is ready (the password is checked only by the load), or why
+    // the load would fail before any derivation (Costly, Damaged, Unreadable).
+    static LoadResult prepare_Key(const std::string& FileName, const std::string& Password,
+                                  bool AllowCostly = false);
+    // The same for the next file written under Password with a fresh salt (the create, a
+    // master password change, a save that re-keys, a save under another name).
+    static bool prepare_NewKey(const std::string& Password);
+    // Wipes the keys prepared that no load or write took (a cancelled open).
+    static void forget_PreparedKeys();
     // Writes the image to the loaded file's path (all or nothing) and loads it again,
     // which renumbers the identifiers.
     bool save_KHFile();
@@ -86,7 +106,8 @@ public:
     // the file still opens with the old password and the image is as it was (when the
     // write succeeded but the reload failed, the file is closed).
     bool change_MasterPassword(const std::string& NewPassword);
-    // Forgets the image, the master password, its derived key and every scratch buffer.
+    // Forgets the image, the master password, its derived key, every scratch buffer and
+    // every key prepared and not taken.
     void close_KHFile();
 
     // Copies of a password file, for a merge with the file on disk or with another file.
@@ -196,12 +217,12 @@ private:
     // The engine keyed by password for image's salt: the master engine when it has that
     // key already (a save's reload), the other one otherwise.
     crypto::CipherEngine& key_For(const std::string& password, const detail::Image& image);
-    LoadResult open_File(const std::string& fileName, const std::string& password);
+    LoadResult open_File(const std::string& fileName, const std::string& password, bool allowCostly);
     // Reads a password file into image (whose file buffer it reuses) and proves password
     // on it, seal and verifier, without touching the open file. When it opens, engine is
     // the one keyed for it: the master engine, or the other one, which the caller drops.
     LoadResult read_File(const std::string& fileName, const std::string& password, detail::Image& image,
-                         crypto::CipherEngine*& engine);
+                         crypto::CipherEngine*& engine, bool allowCostly = false);
     // Writes the image under password and a fresh salt to fileName, then loads that.
     bool rekey_File(const std::string& password, const std::string& fileName);
     // Forgets the image, the keys and every scratch buffer (close_KHFile then wipes the stack).
