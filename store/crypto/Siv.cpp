@@ -126,14 +126,44 @@ void Siv::cmac(const uint8_t* message, size_t length, uint8_t mac[Block])
 
 void Siv::s2v(const uint8_t* plain, size_t length, Parts associated, uint8_t v[Block])
 {
+    Prefix d = start();
+    for (const auto part : associated)
+        absorb(d, part.data(), part.size());
+    s2vFinish(d.data(), plain, length, v);
+}
+
+Siv::Prefix Siv::start() const
+{
+    Prefix d;
+    std::memcpy(d.data(), zeroMac_, Block);
+    return d;
+}
+
+Siv::Prefix Siv::cmacOf(const uint8_t* part, size_t length)
+{
+    Prefix m;
+    cmac(part, length, m.data());
+    return m;
+}
+
+void Siv::absorb(Prefix& state, const uint8_t* part, size_t length)
+{
+    uint8_t m[Block];
+    cmac(part, length, m);
+    dbl(state.data());
+    xorInto(state.data(), m, Block);
+}
+
+void Siv::absorbMac(Prefix& state, const Prefix& mac)
+{
+    dbl(state.data());
+    xorInto(state.data(), mac.data(), Block);
+}
+
+void Siv::s2vFinish(const uint8_t* start, const uint8_t* plain, size_t length, uint8_t v[Block])
+{
     uint8_t d[Block];
-    std::memcpy(d, zeroMac_, Block);
-    for (const auto part : associated) {
-        uint8_t m[Block];
-        cmac(part.data(), part.size(), m);
-        dbl(d);
-        xorInto(d, m, Block);
-    }
+    std::memcpy(d, start, Block);
     if (length >= Block) {
         scratch_.assign(plain, plain + length);
         xorInto(scratch_.data() + length - Block, d, Block);
@@ -193,12 +223,28 @@ void Siv::encrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associat
 
 bool Siv::decrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associated)
 {
+    Prefix d = start();
+    for (const auto part : associated)
+        absorb(d, part.data(), part.size());
+    return decryptFrom(d, in, length, out);
+}
+
+void Siv::encryptFrom(const Prefix& state, const uint8_t* in, size_t length, uint8_t* out)
+{
+    uint8_t v[Block];
+    s2vFinish(state.data(), in, length, v);
+    ctr(v, in, length, out + Block);
+    std::memcpy(out, v, Block);
+}
+
+bool Siv::decryptFrom(const Prefix& state, const uint8_t* in, size_t length, uint8_t* out)
+{
     if (length < Block)
         return false;
     const size_t plainLength = length - Block;
     ctr(in, in + Block, plainLength, out);
     uint8_t v[Block];
-    s2v(out, plainLength, associated, v);
+    s2vFinish(state.data(), out, plainLength, v);
     if (!sameBlock(v, in)) {
         Botan::secure_scrub_memory(out, plainLength);
         return false;
@@ -257,13 +303,20 @@ void Siv::decryptMany(Job* jobs, size_t count)
         if (length > 0)
             std::memcpy(t, jobs[j].out, length);
         if (length >= Block) {
-            xorInto(t + length - Block, zeroMac_, Block);
+            xorInto(t + length - Block, jobs[j].prefix != nullptr ? jobs[j].prefix->data() : zeroMac_, Block);
             if (length % Block != 0)
                 t[length] ^= 0x80;
             xorInto(t + size - Block, length % Block == 0 ? k1_ : k2_, Block);
         } else {
             t[length] ^= 0x80;
-            xorInto(t, zeroMac2_, Block);
+            if (jobs[j].prefix != nullptr) {
+                uint8_t d[Block];
+                std::memcpy(d, jobs[j].prefix->data(), Block);
+                dbl(d);
+                xorInto(t, d, Block);
+            } else {
+                xorInto(t, zeroMac2_, Block);
+            }
             xorInto(t, k1_, Block);
         }
     }

@@ -60,6 +60,7 @@ struct StoredAccount {
     double Modified = 0;
     bool ThisIsMyAccount = false;
     Uid uid{};                   // stable across saves, unlike the ID
+    Nonce nonce{};               // of the texts' associated data (a file of trailer version 2)
     uint32_t fileCommonAt = 0;   // where the common texts start in fileTexts; 0 unknown
     std::string_view fileTexts;  // in the image's file buffer
     std::string ownTexts;        // when not empty, these are the texts instead
@@ -90,6 +91,9 @@ struct Image {
     // application's fixed salt; it gets a trailer of its own at its next save.
     bool salted = false;
     Trailer trailer;
+    // The texts are of the form of trailer version 2: under a key of the save's seed,
+    // each bound to its account's identifier and nonce and to its field.
+    bool seeded() const { return salted && trailer.version >= SeededVersion; }
     // The file held an identifier for each account; otherwise the load drew them.
     bool uidsRead = false;
     // The accounts' identifiers as the last load gave them, for the file as loaded.

@@ -102,7 +102,8 @@ TEST(Reload, PairsTheAccountsOfTheFileChangedElsewhere)
         ASSERT_TRUE(other.set_Account(erin));
         ASSERT_TRUE(other.save_KHFile());
         if (c.stripIdentifiers)
-            KHTestAccess::writeResealed(kh, path, readBytes(path), [](std::string& sections) { sections.clear(); });
+            KHTestAccess::writeResealed(
+                kh, path, readBytes(path), [](std::string& sections) { sections.clear(); }, 1);
 
         // An unsaved change of the image, which the reload drops, and an account it added.
         Account frank = sampleAccount(Accounts::Pin, "frank", "pw-frank");
@@ -232,7 +233,8 @@ TEST_F(Copies, TheLoadedCopyIsTheFileAsTheLastLoadReadIt)
 
 TEST_F(Copies, AFileWithoutIdentifiersHasThoseOfItsLoad)
 {
-    KHTestAccess::writeResealed(kh, path, readBytes(path), [](std::string& sections) { sections.clear(); });
+    // A file of trailer version 1 from a writer without identifiers.
+    KHTestAccess::writeResealed(kh, path, readBytes(path), [](std::string& sections) { sections.clear(); }, 1);
     ASSERT_TRUE(kh.load_KHFile(path, Password));
     const auto drawn = currentOf(kh).Uids;
     kh.delete_Account(1, Accounts::WebSite);
