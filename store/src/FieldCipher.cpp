@@ -1,9 +1,12 @@
 #include "State.h"
 
+#include "FileFormat.h"
+
 #include <botan/kdf.h>
 #include <botan/mem_ops.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <stdexcept>
 
@@ -393,7 +396,7 @@ size_t openTexts(State& state, TextKey& key, const std::string_view* stored, con
 }
 
 bool recipherTexts(State& state, TextKey& from, TextKey& to, const StoredAccount* const* accounts, const Uid* uids,
-                   const Nonce* nonces, size_t count, std::string& out, std::vector<size_t>& ends)
+                   const Nonce* nonces, size_t count, std::string& out, std::vector<size_t>& ends, bool wholeRecords)
 {
     // The texts of a few hundred accounts are deciphered together, then enciphered one
     // by one under the new key.
@@ -437,14 +440,30 @@ bool recipherTexts(State& state, TextKey& from, TextKey& to, const StoredAccount
             const StoredAccount& account = *accounts[a];
             const KindInfo* kind = findKind(static_cast<Accounts>(account.Type));
             const Prefix prefix = accountPrefix(to, uids[a], nonces[a]);
+            if (wholeRecords) {
+                fits = fits && account.Type >= INT16_MIN && account.Type <= INT16_MAX;
+                appendRaw<int16_t>(out, static_cast<int16_t>(account.Type));
+            }
             forEachText(account.texts(), [&](int i, std::string_view text) {
                 if (isEnciphered(i, kind)) {
                     sealText(state, to, prefix, itemOf(i), batch.plain[next++], sealed);
                     text = sealed;
                 }
                 fits = fits && text.size() <= MaxTextLength;
-                appendText(out, i, text);
+                appendRaw<uint16_t>(out, static_cast<uint16_t>(text.size()));
+                out.append(text);
+                if (!wholeRecords)
+                    out.append(bytesAfterText(i), '\0');
+                else if (i == KindTextCount - 1)
+                    appendRaw<int32_t>(out, account.ID);
+                else if (i == KindTextCount + 2)
+                    appendRaw<double>(out, account.SecretCodeExpiration);
             });
+            if (wholeRecords) {
+                appendRaw<double>(out, account.AccountDate);
+                appendRaw<double>(out, account.Modified);
+                appendRaw<uint16_t>(out, account.ThisIsMyAccount ? 0xffff : 0);
+            }
             ends.push_back(out.size());
         }
         wipe();

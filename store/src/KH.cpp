@@ -471,8 +471,8 @@ bool KH::rekey_File(const std::string& password, const std::string& fileName, bo
         fresh.version = version();
         fresh.fileName = fileName;
 
-        // Each account's texts under the new key with a fresh nonce, all of them in one
-        // buffer, which the accounts then point into.
+        // The file is written straight from the image, each account's record with its
+        // texts under the new key and a fresh nonce: no copy of the whole in between.
         const size_t count = image.accounts.size();
         std::vector<const StoredAccount*> sources(count);
         std::vector<detail::Uid> uids(count);
@@ -495,33 +495,34 @@ bool KH::rekey_File(const std::string& password, const std::string& fileName, bo
             }
         }
         const std::vector<detail::Nonce> nonces = detail::freshNonces(count);
-        std::string texts;
-        texts.reserve(image.file.view().size() + count * 64);
-        std::vector<size_t> ends;
-        if (!detail::recipherTexts(*d_, from, to, sources.data(), uids.data(), nonces.data(), count, texts, ends))
-            return false;
         fresh.accounts.resize(count);
-        size_t begin = 0;
         for (size_t i = 0; i < count; ++i) {
-            StoredAccount& copy = fresh.accounts[i];
-            const StoredAccount& account = image.accounts[i];
-            copy.Type = account.Type;
-            copy.ID = account.ID;
-            copy.SecretCodeExpiration = account.SecretCodeExpiration;
-            copy.AccountDate = account.AccountDate;
-            copy.Modified = account.Modified;
-            copy.ThisIsMyAccount = account.ThisIsMyAccount;
-            copy.uid = uids[i];
-            copy.nonce = nonces[i];
-            copy.fileTexts = std::string_view(texts).substr(begin, ends[i] - begin);
-            begin = ends[i];
+            fresh.accounts[i].uid = uids[i];
+            fresh.accounts[i].nonce = nonces[i];
         }
         detail::sealText(*d_, to, detail::verifierPrefix(to), detail::VerifierItem, VerifierText, fresh.test);
         fresh.lastTest = nowDate();
         fresh.trailer.sections = detail::writeSections(fresh);
 
         std::string bytes;
-        if (!detail::writeImage(fresh, bytes))
+        // As big as the file read, with room for each enciphered text (at most 23 in a
+        // record) to grow by a step, and the new trailer: no copy as it grows.
+        bytes.reserve(image.file.view().size() + count * (23 * 24 + 16) + fresh.trailer.sections.size() +
+                      fresh.test.size() + fresh.version.size() + fresh.fileName.size() + 4096);
+        if (count == 0) {
+            detail::appendRaw<uint16_t>(bytes, 0);
+        } else {
+            if (count > UINT32_MAX)
+                return false;
+            detail::appendRaw<uint16_t>(bytes, 1);
+            detail::appendRaw<uint32_t>(bytes, static_cast<uint32_t>(count));
+            detail::appendRaw<int32_t>(bytes, 0);
+        }
+        std::vector<size_t> ends;
+        if (!detail::recipherTexts(*d_, from, to, sources.data(), uids.data(), nonces.data(), count, bytes, ends,
+                                   true))
+            return false;
+        if (!detail::writeTail(fresh, bytes))
             return false;
         detail::appendTrailer(bytes, fresh.trailer, newKey.derivedKey());
         if (!detail::saveFile(*d_->files, fresh.fileName, bytes))

@@ -149,9 +149,11 @@ size_t openTexts(State& state, TextKey& key, const std::string_view* stored, con
 // Appends the texts of each account to out as a record lays them (Image.h), those it
 // enciphers deciphered under from (with the account's identifier and nonce) and
 // enciphered again under to with uids[i] and nonces[i]; the others as they are. ends[i]
-// is where account i's texts end in out. False, with the deciphered texts wiped, when a
-// text does not decipher or does not fit its 16-bit count.
+// is where account i's texts end in out. With wholeRecords, each account's whole record
+// as the file holds it instead (kind, texts, ID, dates). False, with the deciphered texts
+// wiped, when a text does not decipher or does not fit its 16-bit count.
 bool recipherTexts(State& state, TextKey& from, TextKey& to, const StoredAccount* const* accounts, const Uid* uids,
-                   const Nonce* nonces, size_t count, std::string& out, std::vector<size_t>& ends);
+                   const Nonce* nonces, size_t count, std::string& out, std::vector<size_t>& ends,
+                   bool wholeRecords = false);
 
 }  // namespace QX_KH::detail
