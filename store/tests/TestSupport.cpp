@@ -83,6 +83,11 @@ void KHTestAccess::reseal(KH& kh, const std::string& path, const std::string& by
     khtest::writeBytes(path, out);
 }
 
+const Botan::secure_vector<uint8_t>& KHTestAccess::masterKey(KH& kh)
+{
+    return kh.d_->master.derivedKey();
+}
+
 void KHTestAccess::setFileOps(KH& kh, std::shared_ptr<detail::FileOps> ops)
 {
     kh.d_->files = std::move(ops);

@@ -7,6 +7,8 @@
 #include "FileOps.h"
 #include "Image.h"
 
+#include <botan/secmem.h>
+
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +39,8 @@ struct KHTestAccess {
     // Seals bytes (a password file under kh's open file's key, whose layout or texts a test
     // changed) again, as a writer with the key could.
     static void reseal(KH& kh, const std::string& path, const std::string& bytes);
+    // The 64 bytes the master password's key derivation gave the open file.
+    static const Botan::secure_vector<uint8_t>& masterKey(KH& kh);
     static void setFileOps(KH& kh, std::shared_ptr<detail::FileOps> ops);
     static bool encrypt_Account(KH& kh, const Account& account, detail::StoredAccount& stored)
     {
