@@ -336,6 +336,8 @@ Prefix accountPrefix(TextKey& key, const Uid& uid, const Nonce& nonce)
     std::memcpy(joined + sizeof(Uid), nonce.data(), sizeof(Nonce));
     Prefix prefix = key.siv.start();
     key.siv.absorb(prefix, joined, sizeof joined);
+    // Doubled once here for the item number's component, not once per field.
+    crypto::Siv::absorbMac(prefix, Prefix{});
     return prefix;
 }
 
@@ -346,8 +348,10 @@ Prefix verifierPrefix(TextKey& key)
 
 Prefix fieldPrefix(const TextKey& key, const Prefix& account, int item)
 {
-    Prefix prefix = account;
-    crypto::Siv::absorbMac(prefix, key.itemMacs[static_cast<size_t>(item)]);
+    Prefix prefix;
+    const Prefix& mac = key.itemMacs[static_cast<size_t>(item)];
+    for (size_t i = 0; i < prefix.size(); ++i)
+        prefix[i] = static_cast<uint8_t>(account[i] ^ mac[i]);
     return prefix;
 }
 
@@ -396,7 +400,8 @@ size_t openTexts(State& state, TextKey& key, const std::string_view* stored, con
 }
 
 bool recipherTexts(State& state, TextKey& from, TextKey& to, const StoredAccount* const* accounts, const Uid* uids,
-                   const Nonce* nonces, size_t count, std::string& out, std::vector<size_t>& ends, bool wholeRecords)
+                   const Nonce* nonces, size_t count, std::string& out, std::vector<size_t>& ends, bool wholeRecords,
+                   uint64_t* empties)
 {
     // The texts of a few hundred accounts are deciphered together, then enciphered one
     // by one under the new key.
@@ -419,7 +424,8 @@ bool recipherTexts(State& state, TextKey& from, TextKey& to, const StoredAccount
             const Prefix prefix = accountPrefix(from, account.uid, account.nonce);
             forEachText(account.texts(), [&](int i, std::string_view text) {
                 if (isEnciphered(i, kind)) {
-                    batch.sealed.push_back(text);
+                    // A text known to be empty needs no deciphering.
+                    batch.sealed.push_back(account.knownEmpty(i) ? std::string_view() : text);
                     state.prefixes.push_back(fieldPrefix(from, prefix, itemOf(i)));
                 }
             });
@@ -444,9 +450,13 @@ bool recipherTexts(State& state, TextKey& from, TextKey& to, const StoredAccount
                 fits = fits && account.Type >= INT16_MIN && account.Type <= INT16_MAX;
                 appendRaw<int16_t>(out, static_cast<int16_t>(account.Type));
             }
+            uint64_t empty = 0;
             forEachText(account.texts(), [&](int i, std::string_view text) {
                 if (isEnciphered(i, kind)) {
-                    sealText(state, to, prefix, itemOf(i), batch.plain[next++], sealed);
+                    const std::string& plain = batch.plain[next++];
+                    if (plain.empty())
+                        empty |= uint64_t{1} << i;
+                    sealText(state, to, prefix, itemOf(i), plain, sealed);
                     text = sealed;
                 }
                 fits = fits && text.size() <= MaxTextLength;
@@ -465,6 +475,8 @@ bool recipherTexts(State& state, TextKey& from, TextKey& to, const StoredAccount
                 appendRaw<uint16_t>(out, account.ThisIsMyAccount ? 0xffff : 0);
             }
             ends.push_back(out.size());
+            if (empties != nullptr)
+                empties[a] = empty;
         }
         wipe();
         if (!fits)

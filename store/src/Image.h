@@ -61,6 +61,12 @@ struct StoredAccount {
     bool ThisIsMyAccount = false;
     Uid uid{};                   // stable across saves, unlike the ID
     Nonce nonce{};               // of the texts' associated data (a file of trailer version 2)
+    // Which enciphered texts are empty (bit i for text i), once known: when the account
+    // was enciphered or deciphered whole in this session. Texts of the file's form differ
+    // even when empty, so this is what lets a list or a search pass over them unopened.
+    mutable uint64_t empties = 0;
+    mutable bool emptiesKnown = false;
+    bool knownEmpty(int index) const { return emptiesKnown && (empties >> index & 1) != 0; }
     uint32_t fileCommonAt = 0;   // where the common texts start in fileTexts; 0 unknown
     std::string_view fileTexts;  // in the image's file buffer
     std::string ownTexts;        // when not empty, these are the texts instead

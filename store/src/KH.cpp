@@ -209,10 +209,13 @@ bool KH::encrypt_Account(const Account& account, StoredAccount& stored)
         detail::TextKey& key = key_Texts(d_->master, d_->image);
         const detail::Prefix prefix = detail::accountPrefix(key, stored.uid, stored.nonce);
         static const std::string none;
+        uint64_t empties = 0;
         for (int i = 0; i < AccountTextCount; ++i) {
             const std::string* text = texts[static_cast<size_t>(i)];
             // The other kinds' texts would lie in the file unenciphered: they are dropped.
             if (detail::isEnciphered(i, kind)) {
+                if (text->empty())
+                    empties |= uint64_t{1} << i;
                 if (!detail::sealText(*d_, key, prefix, detail::itemOf(i), *text, sealed))
                     return false;
                 text = &sealed;
@@ -223,6 +226,8 @@ bool KH::encrypt_Account(const Account& account, StoredAccount& stored)
                 return false;
             detail::appendText(stored.ownTexts, i, *text);
         }
+        stored.empties = empties;
+        stored.emptiesKnown = true;
         return true;
     } catch (...) {
         return false;
@@ -257,8 +262,8 @@ void KH::decrypt_Summaries(const StoredAccount* const* stored, AccountSummary* i
         into[i].ID = stored[i]->ID;
         into[i].AccountName.clear();
         into[i].Description.clear();
-        batch.sealed.push_back(stored[i]->text(detail::AccountNameText));
-        batch.sealed.push_back(stored[i]->text(detail::DescriptionText));
+        for (const int text : {detail::AccountNameText, detail::DescriptionText})
+            batch.sealed.push_back(stored[i]->knownEmpty(text) ? std::string_view() : stored[i]->text(text));
         batch.targets.push_back(&into[i].AccountName);
         batch.targets.push_back(&into[i].Description);
     }
@@ -307,6 +312,7 @@ void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into,
     std::string_view sealed[AccountTextCount];
     std::string* targets[AccountTextCount];
     detail::Prefix fields[AccountTextCount];
+    int indexes[AccountTextCount];
     const detail::Prefix prefix = detail::accountPrefix(key, stored.uid, stored.nonce);
     size_t count = 0;
     detail::forEachText(stored.texts(), [&](int i, std::string_view text) {
@@ -316,8 +322,9 @@ void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into,
                 target.clear();
             else
                 target.assign(text);
-        } else if (keyed) {
+        } else if (keyed && !stored.knownEmpty(i)) {
             sealed[count] = text;
+            indexes[count] = i;
             if (key.seeded)
                 fields[count] = detail::fieldPrefix(key, prefix, detail::itemOf(i));
             targets[count++] = &target;
@@ -326,8 +333,14 @@ void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into,
         }
     });
     try {
-        if (count > 0)
-            detail::openTexts(*d_, key, sealed, fields, targets, count);
+        if (count > 0 && detail::openTexts(*d_, key, sealed, fields, targets, count) == 0 && !stored.emptiesKnown &&
+            &key == &d_->masterTexts) {
+            uint64_t empties = 0;
+            for (size_t j = 0; j < count; ++j)
+                empties |= targets[j]->empty() ? uint64_t{1} << indexes[j] : 0;
+            stored.empties = empties;
+            stored.emptiesKnown = true;
+        }
     } catch (...) {
         for (size_t i = 0; i < count; ++i)
             targets[i]->clear();
@@ -446,6 +459,8 @@ bool KH::rekey_File(const std::string& password, const std::string& fileName, bo
     // password and the file as they were.
     crypto::CipherEngine engine;
     detail::TextKey to;
+    std::vector<uint64_t> empties;
+    std::vector<detail::Nonce> written;
     try {
         if (!key_FieldCipher())
             return false;
@@ -519,9 +534,11 @@ bool KH::rekey_File(const std::string& password, const std::string& fileName, bo
             detail::appendRaw<int32_t>(bytes, 0);
         }
         std::vector<size_t> ends;
+        empties.resize(count);
         if (!detail::recipherTexts(*d_, from, to, sources.data(), uids.data(), nonces.data(), count, bytes, ends,
-                                   true))
+                                   true, empties.data()))
             return false;
+        written = nonces;
         if (!detail::writeTail(fresh, bytes))
             return false;
         detail::appendTrailer(bytes, fresh.trailer, newKey.derivedKey());
@@ -534,7 +551,22 @@ bool KH::rekey_File(const std::string& password, const std::string& fileName, bo
     // The reload finds the new key in the cache instead of deriving it again.
     if (!keepSalt)
         engine.keepKey();
-    return reload_Renumbered(password, fileName);
+    if (!reload_Renumbered(password, fileName))
+        return false;
+    // The file read back is the one written when it holds its nonces: which texts are
+    // empty is then known without deciphering them.
+    auto& accounts = d_->image.accounts;
+    if (accounts.size() == written.size() && d_->image.seeded()) {
+        for (size_t i = 0; i < accounts.size(); ++i) {
+            if (accounts[i].nonce != written[i])
+                return true;
+        }
+        for (size_t i = 0; i < accounts.size(); ++i) {
+            accounts[i].empties = empties[i];
+            accounts[i].emptiesKnown = true;
+        }
+    }
+    return true;
 }
 
 bool KH::reload_Renumbered(const std::string& password, const std::string& fileName)

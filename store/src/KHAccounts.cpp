@@ -252,21 +252,26 @@ void KH::search_Accounts(std::string_view key, const std::function<void(size_t)>
         detail::TextKey& key = key_Texts(d_->master, d_->image);
         auto& prefixes = d_->prefixes;
         const auto& accounts = d_->image.accounts;
+        std::vector<size_t> pending;
         // The searched texts (the enciphered ones: the common texts and those of the
         // account's own kind) of many accounts are deciphered together.
         constexpr size_t BatchTexts = 1024;
         for (size_t next = 0; next < accounts.size();) {
             batch.sealed.clear();
             batch.owners.clear();
+            batch.indexes.clear();
             prefixes.clear();
+            const size_t first = next;
             while (next < accounts.size() && batch.sealed.size() + AccountTextCount <= BatchTexts) {
                 const StoredAccount& stored = accounts[next];
                 const KindInfo* kind = findKind(static_cast<QX_KH::Accounts>(stored.Type));
                 const detail::Prefix prefix = detail::accountPrefix(key, stored.uid, stored.nonce);
+                // An empty text cannot hold the key: one known to be empty is left out unopened.
                 detail::forEachText(stored.texts(), [&](int i, std::string_view text) {
-                    if (detail::isEnciphered(i, kind)) {
+                    if (detail::isEnciphered(i, kind) && !stored.knownEmpty(i)) {
                         batch.sealed.push_back(text);
                         batch.owners.push_back(next);
+                        batch.indexes.push_back(i);
                         prefixes.push_back(detail::fieldPrefix(key, prefix, detail::itemOf(i)));
                     }
                 });
@@ -278,7 +283,24 @@ void KH::search_Accounts(std::string_view key, const std::function<void(size_t)>
             batch.targets.resize(count);
             for (size_t j = 0; j < count; ++j)
                 batch.targets[j] = &batch.plain[j];
-            detail::openTexts(*d_, key, batch.sealed.data(), prefixes.data(), batch.targets.data(), count);
+            const bool whole = detail::openTexts(*d_, key, batch.sealed.data(), prefixes.data(), batch.targets.data(),
+                                                 count) == 0;
+            // Every text of these accounts deciphered: which are empty is known from now on.
+            if (whole) {
+                for (size_t a = first; a < next; ++a) {
+                    if (!accounts[a].emptiesKnown) {
+                        accounts[a].empties = 0;
+                        accounts[a].emptiesKnown = true;
+                        pending.push_back(a);
+                    }
+                }
+                for (size_t j = 0; j < count; ++j) {
+                    if (batch.plain[j].empty() && !pending.empty() &&
+                        std::binary_search(pending.begin(), pending.end(), batch.owners[j]))
+                        accounts[batch.owners[j]].empties |= uint64_t{1} << batch.indexes[j];
+                }
+                pending.clear();
+            }
 
             size_t lastFound = accounts.size();
             for (size_t j = 0; j < count; ++j) {

@@ -79,6 +79,7 @@ struct State {
     struct TextBatch {
         std::vector<std::string_view> sealed;
         std::vector<size_t> owners;  // index of each text's account in the image
+        std::vector<int> indexes;    // each text's number in its account
         std::vector<std::string> plain;
         std::vector<std::string*> targets;
     } textBatch;
@@ -128,8 +129,9 @@ TextKey& keyTexts(TextKey& key, crypto::CipherEngine& engine, const Image& image
 // The key for texts of trailer version 2 under masterKey and seed.
 void keyTexts(TextKey& key, const Botan::secure_vector<uint8_t>& masterKey, const std::array<uint8_t, SeedSize>& seed);
 
-// The S2V state of an account's texts after its identifier and nonce; then that of one of
-// its fields. The verifier's identifier and nonce are zeros.
+// The S2V state of an account's texts after its identifier and nonce (already doubled for
+// the next component); then that of one of its fields. The verifier's identifier and
+// nonce are zeros.
 Prefix accountPrefix(TextKey& key, const Uid& uid, const Nonce& nonce);
 Prefix fieldPrefix(const TextKey& key, const Prefix& account, int item);
 Prefix verifierPrefix(TextKey& key);
@@ -152,8 +154,9 @@ size_t openTexts(State& state, TextKey& key, const std::string_view* stored, con
 // is where account i's texts end in out. With wholeRecords, each account's whole record
 // as the file holds it instead (kind, texts, ID, dates). False, with the deciphered texts
 // wiped, when a text does not decipher or does not fit its 16-bit count.
+// empties[i] (when given) is which texts of account i are empty.
 bool recipherTexts(State& state, TextKey& from, TextKey& to, const StoredAccount* const* accounts, const Uid* uids,
                    const Nonce* nonces, size_t count, std::string& out, std::vector<size_t>& ends,
-                   bool wholeRecords = false);
+                   bool wholeRecords = false, uint64_t* empties = nullptr);
 
 }  // namespace QX_KH::detail
