@@ -252,22 +252,44 @@ bool Siv::decryptFrom(const Prefix& state, const uint8_t* in, size_t length, uin
     return true;
 }
 
-void Siv::decryptMany(Job* jobs, size_t count)
+// A job's plain text, its length, the synthetic IV and where the counter mode reads and
+// writes: a decrypt job holds the IV and ciphertext in `in`, an encrypt job the plain text.
+namespace {
+
+struct JobView {
+    const uint8_t* plain;
+    size_t length;
+    const uint8_t* iv;
+    const uint8_t* from;
+    uint8_t* to;
+};
+
+JobView viewOf(const Siv::Job& job, bool encrypting)
+{
+    if (encrypting)
+        return {job.in, job.length, job.out, job.in, job.out + Siv::TagSize};
+    return {job.out, job.length - Siv::TagSize, job.in, job.in + Siv::TagSize, job.out};
+}
+
+}  // namespace
+
+void Siv::ctrMany(Job* jobs, size_t count, bool encrypting)
 {
     // Counter mode for every text in one pass of the cipher.
     size_t streamBlocks = 0;
     for (size_t j = 0; j < count; ++j)
-        streamBlocks += (jobs[j].length - Block + Block - 1) / Block;
+        streamBlocks += (viewOf(jobs[j], encrypting).length + Block - 1) / Block;
     if (stream_.size() < streamBlocks * Block)
         stream_.resize(streamBlocks * Block);
     uint8_t* block = stream_.data();
     for (size_t j = 0; j < count; ++j) {
-        const uint8_t* v = jobs[j].in;
+        const JobView job = viewOf(jobs[j], encrypting);
+        const uint8_t* v = job.iv;
         uint64_t low = 0;
         for (size_t i = 8; i < Block; ++i)
             low = (low << 8) | v[i];
         low &= ~(uint64_t{1} << 63) & ~(uint64_t{1} << 31);
-        const size_t blocks = (jobs[j].length - Block + Block - 1) / Block;
+        const size_t blocks = (job.length + Block - 1) / Block;
         for (size_t b = 0; b < blocks; ++b, block += Block) {
             std::memcpy(block, v, 8);
             block[8] &= 0x7f;
@@ -279,29 +301,33 @@ void Siv::decryptMany(Job* jobs, size_t count)
     ctrCipher_->encrypt_n(stream_.data(), stream_.data(), streamBlocks);
     block = stream_.data();
     for (size_t j = 0; j < count; ++j) {
-        const size_t length = jobs[j].length - Block;
-        if (length > 0) {
-            std::memcpy(jobs[j].out, jobs[j].in + Block, length);
-            xorInto(jobs[j].out, block, length);
+        const JobView job = viewOf(jobs[j], encrypting);
+        if (job.length > 0) {
+            std::memmove(job.to, job.from, job.length);
+            xorInto(job.to, block, job.length);
         }
-        block += (length + Block - 1) / Block * Block;
+        block += (job.length + Block - 1) / Block * Block;
     }
+}
 
+void Siv::s2vMany(const Job* jobs, size_t count, bool encrypting)
+{
     // S2V: each text's CMAC input laid out as whole blocks, the last one already
     // padded and masked with its subkey.
     offsets_.resize(count + 1);
     offsets_[0] = 0;
     for (size_t j = 0; j < count; ++j) {
-        const size_t length = jobs[j].length - Block;
+        const size_t length = viewOf(jobs[j], encrypting).length;
         offsets_[j + 1] = offsets_[j] + (length <= Block ? Block : (length + Block - 1) / Block * Block);
     }
     scratch_.assign(offsets_[count], 0);
     for (size_t j = 0; j < count; ++j) {
-        const size_t length = jobs[j].length - Block;
+        const JobView job = viewOf(jobs[j], encrypting);
+        const size_t length = job.length;
         uint8_t* t = scratch_.data() + offsets_[j];
         const size_t size = offsets_[j + 1] - offsets_[j];
         if (length > 0)
-            std::memcpy(t, jobs[j].out, length);
+            std::memcpy(t, job.plain, length);
         if (length >= Block) {
             xorInto(t + length - Block, jobs[j].prefix != nullptr ? jobs[j].prefix->data() : zeroMac_, Block);
             if (length % Block != 0)
@@ -348,13 +374,29 @@ void Siv::decryptMany(Job* jobs, size_t count)
             xorInto(macLanes_.data() + lane * Block, scratch_.data() + offsets_[order_[lane]] + round * Block, Block);
         macCipher_->encrypt_n(macLanes_.data(), macLanes_.data(), active);
     }
+}
 
+void Siv::decryptMany(Job* jobs, size_t count)
+{
+    ctrMany(jobs, count, false);
+    s2vMany(jobs, count, false);
     for (size_t lane = 0; lane < count; ++lane) {
         Job& job = jobs[order_[lane]];
         job.ok = sameBlock(macLanes_.data() + lane * Block, job.in);
         if (!job.ok)
             Botan::secure_scrub_memory(job.out, job.length - Block);
     }
+}
+
+void Siv::encryptMany(Job* jobs, size_t count)
+{
+    s2vMany(jobs, count, true);
+    for (size_t lane = 0; lane < count; ++lane) {
+        Job& job = jobs[order_[lane]];
+        std::memcpy(job.out, macLanes_.data() + lane * Block, Block);
+        job.ok = true;
+    }
+    ctrMany(jobs, count, true);
 }
 
 }  // namespace QX_KH::crypto

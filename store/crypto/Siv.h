@@ -67,12 +67,19 @@ public:
         const Prefix* prefix = nullptr;
     };
     void decryptMany(Job* jobs, size_t count);
+    // The same for enciphering: a job's in is the plain text of length bytes, its out
+    // takes TagSize + length bytes.
+    void encryptMany(Job* jobs, size_t count);
 
 private:
     void cmac(const uint8_t* message, size_t length, uint8_t mac[16]);
     void s2v(const uint8_t* plain, size_t length, Parts associated, uint8_t v[16]);
     void s2vFinish(const uint8_t* d, const uint8_t* plain, size_t length, uint8_t v[16]);
     void ctr(const uint8_t v[16], const uint8_t* in, size_t length, uint8_t* out);
+    // The batched halves of decryptMany and encryptMany; s2vMany leaves the tag of the
+    // job order_[lane] in lane lane of macLanes_.
+    void ctrMany(Job* jobs, size_t count, bool encrypting);
+    void s2vMany(const Job* jobs, size_t count, bool encrypting);
 
     std::unique_ptr<Botan::BlockCipher> macCipher_;
     std::unique_ptr<Botan::BlockCipher> ctrCipher_;

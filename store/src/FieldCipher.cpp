@@ -6,6 +6,7 @@
 #include <botan/mem_ops.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstring>
 #include <stdexcept>
@@ -287,6 +288,7 @@ void TextKey::clear()
     siv.clear();
     seeded = false;
     generation = 0;
+    id = 0;
     seed = {};
     Botan::secure_scrub_memory(itemMacs.data(), sizeof itemMacs);
 }
@@ -307,6 +309,8 @@ void keyTexts(TextKey& key, const Botan::secure_vector<uint8_t>& masterKey, cons
     key.seed = seed;
     key.seeded = true;
     key.generation = 0;
+    static std::atomic<uint64_t> keys{0};
+    key.id = ++keys;
 }
 
 TextKey& keyTexts(TextKey& key, crypto::CipherEngine& engine, const Image& image)
@@ -339,6 +343,17 @@ Prefix accountPrefix(TextKey& key, const Uid& uid, const Nonce& nonce)
     // Doubled once here for the item number's component, not once per field.
     crypto::Siv::absorbMac(prefix, Prefix{});
     return prefix;
+}
+
+Prefix accountPrefix(TextKey& key, const StoredAccount& account)
+{
+    if (!key.seeded)
+        return {};
+    if (account.prefixKey != key.id) {
+        account.prefix = accountPrefix(key, account.uid, account.nonce);
+        account.prefixKey = key.id;
+    }
+    return account.prefix;
 }
 
 Prefix verifierPrefix(TextKey& key)
@@ -421,7 +436,7 @@ bool recipherTexts(State& state, TextKey& from, TextKey& to, const StoredAccount
         for (size_t a = first; a < last; ++a) {
             const StoredAccount& account = *accounts[a];
             const KindInfo* kind = findKind(static_cast<Accounts>(account.Type));
-            const Prefix prefix = accountPrefix(from, account.uid, account.nonce);
+            const Prefix prefix = accountPrefix(from, account);
             forEachText(account.texts(), [&](int i, std::string_view text) {
                 if (isEnciphered(i, kind)) {
                     // A text known to be empty needs no deciphering.
@@ -440,12 +455,50 @@ bool recipherTexts(State& state, TextKey& from, TextKey& to, const StoredAccount
             wipe();
             return false;
         }
+        // Under a key of version 2 the texts of the batch are enciphered together too:
+        // padded into one buffer, each with its field's prefix.
+        const bool together = to.seeded;
+        if (together) {
+            auto& prefixes = state.prefixes;
+            size_t j = 0;
+            for (size_t a = first; a < last; ++a) {
+                const StoredAccount& account = *accounts[a];
+                const KindInfo* kind = findKind(static_cast<Accounts>(account.Type));
+                const Prefix prefix = accountPrefix(to, uids[a], nonces[a]);
+                forEachText(account.texts(), [&](int i, std::string_view) {
+                    if (isEnciphered(i, kind))
+                        prefixes[j++] = fieldPrefix(to, prefix, itemOf(i));
+                });
+            }
+            size_t total = 0;
+            for (size_t t = 0; t < texts; ++t)
+                total += paddedLength(batch.plain[t].size());
+            auto& pads = state.plainBuffer;
+            auto& sealedBytes = state.cipherBuffer;
+            pads.assign(total, 0);
+            sealedBytes.resize(total + texts * crypto::CipherEngine::Overhead);
+            auto& jobs = state.jobs;
+            jobs.clear();
+            size_t at = 0;
+            size_t outAt = 0;
+            for (size_t t = 0; t < texts; ++t) {
+                const std::string& plain = batch.plain[t];
+                const size_t padded = paddedLength(plain.size());
+                std::copy(plain.begin(), plain.end(), pads.begin() + static_cast<ptrdiff_t>(at));
+                pads[at + plain.size()] = 0x80;
+                jobs.push_back({pads.data() + at, padded, sealedBytes.data() + outAt, false, &prefixes[t]});
+                at += padded;
+                outAt += padded + crypto::CipherEngine::Overhead;
+            }
+            to.siv.encryptMany(jobs.data(), jobs.size());
+            Botan::secure_scrub_memory(pads.data(), pads.size());
+        }
         size_t next = 0;
         bool fits = true;
         for (size_t a = first; a < last; ++a) {
             const StoredAccount& account = *accounts[a];
             const KindInfo* kind = findKind(static_cast<Accounts>(account.Type));
-            const Prefix prefix = accountPrefix(to, uids[a], nonces[a]);
+            const Prefix prefix = together ? Prefix{} : accountPrefix(to, uids[a], nonces[a]);
             if (wholeRecords) {
                 fits = fits && account.Type >= INT16_MIN && account.Type <= INT16_MAX;
                 appendRaw<int16_t>(out, static_cast<int16_t>(account.Type));
@@ -453,10 +506,18 @@ bool recipherTexts(State& state, TextKey& from, TextKey& to, const StoredAccount
             uint64_t empty = 0;
             forEachText(account.texts(), [&](int i, std::string_view text) {
                 if (isEnciphered(i, kind)) {
-                    const std::string& plain = batch.plain[next++];
+                    const std::string& plain = batch.plain[next];
                     if (plain.empty())
                         empty |= uint64_t{1} << i;
-                    sealText(state, to, prefix, itemOf(i), plain, sealed);
+                    if (together) {
+                        const auto& job = state.jobs[next];
+                        sealed.clear();
+                        crypto::TextCodec::encode(job.out, job.length + crypto::CipherEngine::Overhead, sealed);
+                        sealed.append(Marker);
+                    } else {
+                        sealText(state, to, prefix, itemOf(i), plain, sealed);
+                    }
+                    ++next;
                     text = sealed;
                 }
                 fits = fits && text.size() <= MaxTextLength;

@@ -11,6 +11,7 @@
 #include <qx_kh/DiskStamp.h>
 #include <qx_kh/Kinds.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -66,6 +67,10 @@ struct StoredAccount {
     // even when empty, so this is what lets a list or a search pass over them unopened.
     mutable uint64_t empties = 0;
     mutable bool emptiesKnown = false;
+    // The S2V state of the texts after the identifier and nonce, under the text key
+    // numbered prefixKey (0: none yet), kept so that a search does not make it again.
+    mutable std::array<uint8_t, 16> prefix{};
+    mutable uint64_t prefixKey = 0;
     bool knownEmpty(int index) const { return emptiesKnown && (empties >> index & 1) != 0; }
     uint32_t fileCommonAt = 0;   // where the common texts start in fileTexts; 0 unknown
     std::string_view fileTexts;  // in the image's file buffer

@@ -156,7 +156,7 @@ std::string KH::open_Text(const StoredAccount& stored, int index)
         if (!key_FieldCipher())
             return plain;
         detail::TextKey& key = key_Texts(d_->master, d_->image);
-        detail::openText(*d_, key, detail::accountPrefix(key, stored.uid, stored.nonce), detail::itemOf(index),
+        detail::openText(*d_, key, detail::accountPrefix(key, stored), detail::itemOf(index),
                          stored.text(index), plain);
     } catch (...) {
         plain.clear();
@@ -274,7 +274,7 @@ void KH::decrypt_Summaries(const StoredAccount* const* stored, AccountSummary* i
         auto& prefixes = d_->prefixes;
         prefixes.clear();
         for (size_t i = 0; i < count; ++i) {
-            const detail::Prefix account = detail::accountPrefix(key, stored[i]->uid, stored[i]->nonce);
+            const detail::Prefix account = detail::accountPrefix(key, *stored[i]);
             prefixes.push_back(detail::fieldPrefix(key, account, detail::itemOf(detail::AccountNameText)));
             prefixes.push_back(detail::fieldPrefix(key, account, detail::itemOf(detail::DescriptionText)));
         }
@@ -313,7 +313,7 @@ void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into,
     std::string* targets[AccountTextCount];
     detail::Prefix fields[AccountTextCount];
     int indexes[AccountTextCount];
-    const detail::Prefix prefix = detail::accountPrefix(key, stored.uid, stored.nonce);
+    const detail::Prefix prefix = detail::accountPrefix(key, stored);
     size_t count = 0;
     detail::forEachText(stored.texts(), [&](int i, std::string_view text) {
         std::string& target = *texts[static_cast<size_t>(i)];

@@ -265,7 +265,7 @@ void KH::search_Accounts(std::string_view key, const std::function<void(size_t)>
             while (next < accounts.size() && batch.sealed.size() + AccountTextCount <= BatchTexts) {
                 const StoredAccount& stored = accounts[next];
                 const KindInfo* kind = findKind(static_cast<QX_KH::Accounts>(stored.Type));
-                const detail::Prefix prefix = detail::accountPrefix(key, stored.uid, stored.nonce);
+                const detail::Prefix prefix = detail::accountPrefix(key, stored);
                 // An empty text cannot hold the key: one known to be empty is left out unopened.
                 detail::forEachText(stored.texts(), [&](int i, std::string_view text) {
                     if (detail::isEnciphered(i, kind) && !stored.knownEmpty(i)) {

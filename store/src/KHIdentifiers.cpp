@@ -53,6 +53,7 @@ bool KH::set_AccountUid(int32_t IDAccount, const std::string& Uid)
         target->fileCommonAt = 0;
         target->uid = *uid;
         target->nonce = nonce;
+        target->prefixKey = 0;
         return true;
     } catch (...) {
         return false;

@@ -41,6 +41,7 @@ struct TextKey {
     crypto::Siv siv{"AES-256"};
     bool seeded = false;
     uint64_t generation = 0;  // of the engine key it was made from
+    uint64_t id = 0;          // changes whenever the key does, never the same for two keys
     std::array<uint8_t, SeedSize> seed{};
     std::array<Prefix, LastItem + 1> itemMacs{};  // CMAC of each item number
 
@@ -133,6 +134,8 @@ void keyTexts(TextKey& key, const Botan::secure_vector<uint8_t>& masterKey, cons
 // the next component); then that of one of its fields. The verifier's identifier and
 // nonce are zeros.
 Prefix accountPrefix(TextKey& key, const Uid& uid, const Nonce& nonce);
+// The same for an account of an image, kept with it while the key stays.
+Prefix accountPrefix(TextKey& key, const StoredAccount& account);
 Prefix fieldPrefix(const TextKey& key, const Prefix& account, int item);
 Prefix verifierPrefix(TextKey& key);
 
