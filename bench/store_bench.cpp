@@ -126,7 +126,9 @@ void BM_Load(benchmark::State& state)
         if (!kh.load_KHFile(path, Password))
             state.SkipWithError("load failed");
     }
-    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    const auto bytes = static_cast<double>(std::filesystem::file_size(path));
+    state.counters["file_MB"] = bytes / 1e6;
+    state.counters["bytes_per_account"] = bytes / static_cast<double>(state.range(0));
 }
 
 void BM_LoadWithKeyDerivation(benchmark::State& state)
@@ -264,8 +266,8 @@ void BM_Delete(benchmark::State& state)
     }
 }
 
-// Where the time of one field goes: a 40-byte field (a short text, its marker and
-// the 16-byte tag) in its 56-character text form.
+// Where the time of one field goes: a field of the earlier form (a short text, its
+// marker and the 16-byte tag) in its 60-character text form.
 const std::vector<uint8_t>& fieldKey()
 {
     static const std::vector<uint8_t> key(64, 0x5a);

@@ -126,14 +126,44 @@ void Siv::cmac(const uint8_t* message, size_t length, uint8_t mac[Block])
 
 void Siv::s2v(const uint8_t* plain, size_t length, Parts associated, uint8_t v[Block])
 {
+    Prefix d = start();
+    for (const auto part : associated)
+        absorb(d, part.data(), part.size());
+    s2vFinish(d.data(), plain, length, v);
+}
+
+Siv::Prefix Siv::start() const
+{
+    Prefix d;
+    std::memcpy(d.data(), zeroMac_, Block);
+    return d;
+}
+
+Siv::Prefix Siv::cmacOf(const uint8_t* part, size_t length)
+{
+    Prefix m;
+    cmac(part, length, m.data());
+    return m;
+}
+
+void Siv::absorb(Prefix& state, const uint8_t* part, size_t length)
+{
+    uint8_t m[Block];
+    cmac(part, length, m);
+    dbl(state.data());
+    xorInto(state.data(), m, Block);
+}
+
+void Siv::absorbMac(Prefix& state, const Prefix& mac)
+{
+    dbl(state.data());
+    xorInto(state.data(), mac.data(), Block);
+}
+
+void Siv::s2vFinish(const uint8_t* start, const uint8_t* plain, size_t length, uint8_t v[Block])
+{
     uint8_t d[Block];
-    std::memcpy(d, zeroMac_, Block);
-    for (const auto part : associated) {
-        uint8_t m[Block];
-        cmac(part.data(), part.size(), m);
-        dbl(d);
-        xorInto(d, m, Block);
-    }
+    std::memcpy(d, start, Block);
     if (length >= Block) {
         scratch_.assign(plain, plain + length);
         xorInto(scratch_.data() + length - Block, d, Block);
@@ -193,12 +223,28 @@ void Siv::encrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associat
 
 bool Siv::decrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associated)
 {
+    Prefix d = start();
+    for (const auto part : associated)
+        absorb(d, part.data(), part.size());
+    return decryptFrom(d, in, length, out);
+}
+
+void Siv::encryptFrom(const Prefix& state, const uint8_t* in, size_t length, uint8_t* out)
+{
+    uint8_t v[Block];
+    s2vFinish(state.data(), in, length, v);
+    ctr(v, in, length, out + Block);
+    std::memcpy(out, v, Block);
+}
+
+bool Siv::decryptFrom(const Prefix& state, const uint8_t* in, size_t length, uint8_t* out)
+{
     if (length < Block)
         return false;
     const size_t plainLength = length - Block;
     ctr(in, in + Block, plainLength, out);
     uint8_t v[Block];
-    s2v(out, plainLength, associated, v);
+    s2vFinish(state.data(), out, plainLength, v);
     if (!sameBlock(v, in)) {
         Botan::secure_scrub_memory(out, plainLength);
         return false;
@@ -206,22 +252,44 @@ bool Siv::decrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associat
     return true;
 }
 
-void Siv::decryptMany(Job* jobs, size_t count)
+// A job's plain text, its length, the synthetic IV and where the counter mode reads and
+// writes: a decrypt job holds the IV and ciphertext in `in`, an encrypt job the plain text.
+namespace {
+
+struct JobView {
+    const uint8_t* plain;
+    size_t length;
+    const uint8_t* iv;
+    const uint8_t* from;
+    uint8_t* to;
+};
+
+JobView viewOf(const Siv::Job& job, bool encrypting)
+{
+    if (encrypting)
+        return {job.in, job.length, job.out, job.in, job.out + Siv::TagSize};
+    return {job.out, job.length - Siv::TagSize, job.in, job.in + Siv::TagSize, job.out};
+}
+
+}  // namespace
+
+void Siv::ctrMany(Job* jobs, size_t count, bool encrypting)
 {
     // Counter mode for every text in one pass of the cipher.
     size_t streamBlocks = 0;
     for (size_t j = 0; j < count; ++j)
-        streamBlocks += (jobs[j].length - Block + Block - 1) / Block;
+        streamBlocks += (viewOf(jobs[j], encrypting).length + Block - 1) / Block;
     if (stream_.size() < streamBlocks * Block)
         stream_.resize(streamBlocks * Block);
     uint8_t* block = stream_.data();
     for (size_t j = 0; j < count; ++j) {
-        const uint8_t* v = jobs[j].in;
+        const JobView job = viewOf(jobs[j], encrypting);
+        const uint8_t* v = job.iv;
         uint64_t low = 0;
         for (size_t i = 8; i < Block; ++i)
             low = (low << 8) | v[i];
         low &= ~(uint64_t{1} << 63) & ~(uint64_t{1} << 31);
-        const size_t blocks = (jobs[j].length - Block + Block - 1) / Block;
+        const size_t blocks = (job.length + Block - 1) / Block;
         for (size_t b = 0; b < blocks; ++b, block += Block) {
             std::memcpy(block, v, 8);
             block[8] &= 0x7f;
@@ -233,37 +301,48 @@ void Siv::decryptMany(Job* jobs, size_t count)
     ctrCipher_->encrypt_n(stream_.data(), stream_.data(), streamBlocks);
     block = stream_.data();
     for (size_t j = 0; j < count; ++j) {
-        const size_t length = jobs[j].length - Block;
-        if (length > 0) {
-            std::memcpy(jobs[j].out, jobs[j].in + Block, length);
-            xorInto(jobs[j].out, block, length);
+        const JobView job = viewOf(jobs[j], encrypting);
+        if (job.length > 0) {
+            std::memmove(job.to, job.from, job.length);
+            xorInto(job.to, block, job.length);
         }
-        block += (length + Block - 1) / Block * Block;
+        block += (job.length + Block - 1) / Block * Block;
     }
+}
 
+void Siv::s2vMany(const Job* jobs, size_t count, bool encrypting)
+{
     // S2V: each text's CMAC input laid out as whole blocks, the last one already
     // padded and masked with its subkey.
     offsets_.resize(count + 1);
     offsets_[0] = 0;
     for (size_t j = 0; j < count; ++j) {
-        const size_t length = jobs[j].length - Block;
+        const size_t length = viewOf(jobs[j], encrypting).length;
         offsets_[j + 1] = offsets_[j] + (length <= Block ? Block : (length + Block - 1) / Block * Block);
     }
     scratch_.assign(offsets_[count], 0);
     for (size_t j = 0; j < count; ++j) {
-        const size_t length = jobs[j].length - Block;
+        const JobView job = viewOf(jobs[j], encrypting);
+        const size_t length = job.length;
         uint8_t* t = scratch_.data() + offsets_[j];
         const size_t size = offsets_[j + 1] - offsets_[j];
         if (length > 0)
-            std::memcpy(t, jobs[j].out, length);
+            std::memcpy(t, job.plain, length);
         if (length >= Block) {
-            xorInto(t + length - Block, zeroMac_, Block);
+            xorInto(t + length - Block, jobs[j].prefix != nullptr ? jobs[j].prefix->data() : zeroMac_, Block);
             if (length % Block != 0)
                 t[length] ^= 0x80;
             xorInto(t + size - Block, length % Block == 0 ? k1_ : k2_, Block);
         } else {
             t[length] ^= 0x80;
-            xorInto(t, zeroMac2_, Block);
+            if (jobs[j].prefix != nullptr) {
+                uint8_t d[Block];
+                std::memcpy(d, jobs[j].prefix->data(), Block);
+                dbl(d);
+                xorInto(t, d, Block);
+            } else {
+                xorInto(t, zeroMac2_, Block);
+            }
             xorInto(t, k1_, Block);
         }
     }
@@ -295,13 +374,29 @@ void Siv::decryptMany(Job* jobs, size_t count)
             xorInto(macLanes_.data() + lane * Block, scratch_.data() + offsets_[order_[lane]] + round * Block, Block);
         macCipher_->encrypt_n(macLanes_.data(), macLanes_.data(), active);
     }
+}
 
+void Siv::decryptMany(Job* jobs, size_t count)
+{
+    ctrMany(jobs, count, false);
+    s2vMany(jobs, count, false);
     for (size_t lane = 0; lane < count; ++lane) {
         Job& job = jobs[order_[lane]];
         job.ok = sameBlock(macLanes_.data() + lane * Block, job.in);
         if (!job.ok)
             Botan::secure_scrub_memory(job.out, job.length - Block);
     }
+}
+
+void Siv::encryptMany(Job* jobs, size_t count)
+{
+    s2vMany(jobs, count, true);
+    for (size_t lane = 0; lane < count; ++lane) {
+        Job& job = jobs[order_[lane]];
+        std::memcpy(job.out, macLanes_.data() + lane * Block, Block);
+        job.ok = true;
+    }
+    ctrMany(jobs, count, true);
 }
 
 }  // namespace QX_KH::crypto

@@ -7,6 +7,8 @@
 #include <botan/block_cipher.h>
 #include <botan/secmem.h>
 
+#include <array>
+
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -41,20 +43,43 @@ public:
     // authenticate or is shorter than the tag.
     bool decrypt(const uint8_t* in, size_t length, uint8_t* out, Parts associated = {});
 
-    // Many independent texts without associated data at once: the AES work of all of
-    // them runs interleaved, which a single short text cannot do.
+    // S2V in steps, for associated data that many texts share: start() is the state
+    // before any component, absorb adds one component, absorbMac one whose CMAC is known
+    // already (cmacOf). encryptFrom and decryptFrom then finish S2V from such a state:
+    // the same bytes as encrypt and decrypt with those components, without their CMACs
+    // being computed again for every text.
+    using Prefix = std::array<uint8_t, 16>;
+    Prefix start() const;
+    void absorb(Prefix& state, const uint8_t* part, size_t length);
+    static void absorbMac(Prefix& state, const Prefix& mac);
+    Prefix cmacOf(const uint8_t* part, size_t length);
+    void encryptFrom(const Prefix& state, const uint8_t* in, size_t length, uint8_t* out);
+    bool decryptFrom(const Prefix& state, const uint8_t* in, size_t length, uint8_t* out);
+
+    // Many independent texts at once: the AES work of all of them runs interleaved,
+    // which a single short text cannot do. A job's prefix is its S2V state after its
+    // associated data (start() when null: none).
     struct Job {
         const uint8_t* in;
         size_t length;  // at least TagSize
         uint8_t* out;   // length - TagSize bytes
         bool ok;
+        const Prefix* prefix = nullptr;
     };
     void decryptMany(Job* jobs, size_t count);
+    // The same for enciphering: a job's in is the plain text of length bytes, its out
+    // takes TagSize + length bytes.
+    void encryptMany(Job* jobs, size_t count);
 
 private:
     void cmac(const uint8_t* message, size_t length, uint8_t mac[16]);
     void s2v(const uint8_t* plain, size_t length, Parts associated, uint8_t v[16]);
+    void s2vFinish(const uint8_t* d, const uint8_t* plain, size_t length, uint8_t v[16]);
     void ctr(const uint8_t v[16], const uint8_t* in, size_t length, uint8_t* out);
+    // The batched halves of decryptMany and encryptMany; s2vMany leaves the tag of the
+    // job order_[lane] in lane lane of macLanes_.
+    void ctrMany(Job* jobs, size_t count, bool encrypting);
+    void s2vMany(const Job* jobs, size_t count, bool encrypting);
 
     std::unique_ptr<Botan::BlockCipher> macCipher_;
     std::unique_ptr<Botan::BlockCipher> ctrCipher_;

@@ -185,6 +185,11 @@ bool writeImage(const Image& image, std::string& bytes)
         appendRaw<double>(bytes, account.Modified);
         appendRaw<uint16_t>(bytes, account.ThisIsMyAccount ? 0xffff : 0);
     }
+    return writeTail(image, bytes);
+}
+
+bool writeTail(const Image& image, std::string& bytes)
+{
     return putText(bytes, image.test) && (appendRaw<double>(bytes, image.lastTest), true) &&
            putText(bytes, image.version) && putText(bytes, image.fileName);
 }

@@ -33,5 +33,7 @@ bool readImage(std::string_view bytes, Image& image);
 // false when a text does not fit its 16-bit count or a kind does
 // not fit 16 bits. Nothing is ever truncated.
 bool writeImage(const Image& image, std::string& bytes);
+// Appends items 5 to 8 (the verifier, its time, the version and the path) of the image.
+bool writeTail(const Image& image, std::string& bytes);
 
 }  // namespace QX_KH::detail

@@ -20,6 +20,21 @@ Uid freshUid()
     return freshUids(1).front();
 }
 
+std::vector<Nonce> freshNonces(size_t count)
+{
+    std::vector<Nonce> nonces(count);
+    if (count != 0)
+        Botan::System_RNG().randomize(nonces.front().data(), count * sizeof(Nonce));
+    return nonces;
+}
+
+Nonce freshNonce()
+{
+    Nonce nonce;
+    Botan::System_RNG().randomize(nonce.data(), nonce.size());
+    return nonce;
+}
+
 std::string uidText(const Uid& uid)
 {
     static constexpr char Digits[] = "0123456789abcdef";

@@ -14,6 +14,8 @@
 namespace QX_KH::detail {
 
 using Uid = std::array<uint8_t, 16>;
+// Drawn anew for an account whenever its texts are enciphered (docs/FORMAT.md).
+using Nonce = std::array<uint8_t, 16>;
 
 struct Deletion {
     Uid uid{};
@@ -29,6 +31,8 @@ inline constexpr size_t MaxDeletions = 10000;
 // Fresh identifiers from the system's generator, in one draw.
 std::vector<Uid> freshUids(size_t count);
 Uid freshUid();
+std::vector<Nonce> freshNonces(size_t count);
+Nonce freshNonce();
 
 // 32 lower-case hex digits.
 std::string uidText(const Uid& uid);

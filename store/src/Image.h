@@ -11,6 +11,7 @@
 #include <qx_kh/DiskStamp.h>
 #include <qx_kh/Kinds.h>
 
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -60,6 +61,17 @@ struct StoredAccount {
     double Modified = 0;
     bool ThisIsMyAccount = false;
     Uid uid{};                   // stable across saves, unlike the ID
+    Nonce nonce{};               // of the texts' associated data (a file of trailer version 2)
+    // Which enciphered texts are empty (bit i for text i), once known: when the account
+    // was enciphered or deciphered whole in this session. Texts of the file's form differ
+    // even when empty, so this is what lets a list or a search pass over them unopened.
+    mutable uint64_t empties = 0;
+    mutable bool emptiesKnown = false;
+    // The S2V state of the texts after the identifier and nonce, under the text key
+    // numbered prefixKey (0: none yet), kept so that a search does not make it again.
+    mutable std::array<uint8_t, 16> prefix{};
+    mutable uint64_t prefixKey = 0;
+    bool knownEmpty(int index) const { return emptiesKnown && (empties >> index & 1) != 0; }
     uint32_t fileCommonAt = 0;   // where the common texts start in fileTexts; 0 unknown
     std::string_view fileTexts;  // in the image's file buffer
     std::string ownTexts;        // when not empty, these are the texts instead
@@ -90,6 +102,9 @@ struct Image {
     // application's fixed salt; it gets a trailer of its own at its next save.
     bool salted = false;
     Trailer trailer;
+    // The texts are of the form of trailer version 2: under a key of the save's seed,
+    // each bound to its account's identifier and nonce and to its field.
+    bool seeded() const { return salted && trailer.version >= SeededVersion; }
     // The file held an identifier for each account; otherwise the load drew them.
     bool uidsRead = false;
     // The accounts' identifiers as the last load gave them, for the file as loaded.

@@ -136,8 +136,43 @@ std::string KH::get_MasterPassword()
 
 void KH::renew_Test(Image& image)
 {
-    image.test = encrypt_Field(VerifierText);
+    if (image.seeded()) {
+        try {
+            detail::TextKey& key = key_Texts(d_->master, image);
+            detail::sealText(*d_, key, detail::verifierPrefix(key), detail::VerifierItem, VerifierText, image.test);
+        } catch (...) {
+            image.test.clear();
+        }
+    } else {
+        image.test = encrypt_Field(VerifierText);
+    }
     image.lastTest = nowDate();
+}
+
+detail::TextKey& KH::key_Texts(crypto::CipherEngine& engine, const Image& image)
+{
+    return detail::keyTexts(&engine == &d_->master ? d_->masterTexts : d_->keyedTexts, engine, image);
+}
+
+void KH::drop_Keyed()
+{
+    d_->keyed.dropKey();
+    d_->keyedTexts.clear();
+}
+
+std::string KH::open_Text(const StoredAccount& stored, int index)
+{
+    std::string plain;
+    try {
+        if (!key_FieldCipher())
+            return plain;
+        detail::TextKey& key = key_Texts(d_->master, d_->image);
+        detail::openText(*d_, key, detail::accountPrefix(key, stored), detail::itemOf(index),
+                         stored.text(index), plain);
+    } catch (...) {
+        plain.clear();
+    }
+    return plain;
 }
 
 crypto::CipherEngine& KH::key_For(const std::string& password, const Image& image)
@@ -155,7 +190,8 @@ bool KH::check_Password(const std::string& password, const Image& image)
     std::string verifier;
     const ScrubOnExit scrub{verifier};
     try {
-        detail::openField(*d_, key_For(password, image), image.test, verifier);
+        detail::TextKey& key = key_Texts(key_For(password, image), image);
+        detail::openText(*d_, key, detail::verifierPrefix(key), detail::VerifierItem, image.test, verifier);
     } catch (...) {
         return false;
     }
@@ -178,13 +214,21 @@ bool KH::encrypt_Account(const Account& account, StoredAccount& stored)
         const auto texts = accountTexts(account);
         std::string sealed;
         stored.fileTexts = {};
+        stored.fileCommonAt = 0;
         stored.ownTexts.clear();
+        stored.nonce = detail::freshNonce();
+        detail::TextKey& key = key_Texts(d_->master, d_->image);
+        const detail::Prefix prefix = detail::accountPrefix(key, stored.uid, stored.nonce);
         static const std::string none;
+        uint64_t empties = 0;
         for (int i = 0; i < AccountTextCount; ++i) {
             const std::string* text = texts[static_cast<size_t>(i)];
             // The other kinds' texts would lie in the file unenciphered: they are dropped.
             if (detail::isEnciphered(i, kind)) {
-                detail::sealField(*d_, d_->master, *text, sealed);
+                if (text->empty())
+                    empties |= uint64_t{1} << i;
+                if (!detail::sealText(*d_, key, prefix, detail::itemOf(i), *text, sealed))
+                    return false;
                 text = &sealed;
             } else {
                 text = &none;
@@ -193,6 +237,8 @@ bool KH::encrypt_Account(const Account& account, StoredAccount& stored)
                 return false;
             detail::appendText(stored.ownTexts, i, *text);
         }
+        stored.empties = empties;
+        stored.emptiesKnown = true;
         return true;
     } catch (...) {
         return false;
@@ -227,15 +273,23 @@ void KH::decrypt_Summaries(const StoredAccount* const* stored, AccountSummary* i
         into[i].ID = stored[i]->ID;
         into[i].AccountName.clear();
         into[i].Description.clear();
-        batch.sealed.push_back(stored[i]->text(detail::AccountNameText));
-        batch.sealed.push_back(stored[i]->text(detail::DescriptionText));
+        for (const int text : {detail::AccountNameText, detail::DescriptionText})
+            batch.sealed.push_back(stored[i]->knownEmpty(text) ? std::string_view() : stored[i]->text(text));
         batch.targets.push_back(&into[i].AccountName);
         batch.targets.push_back(&into[i].Description);
     }
     if (!key_FieldCipher())
         return;
     try {
-        detail::openFields(*d_, d_->master, batch.sealed.data(), batch.targets.data(), batch.sealed.size());
+        detail::TextKey& key = key_Texts(d_->master, d_->image);
+        auto& prefixes = d_->prefixes;
+        prefixes.clear();
+        for (size_t i = 0; i < count; ++i) {
+            const detail::Prefix account = detail::accountPrefix(key, *stored[i]);
+            prefixes.push_back(detail::fieldPrefix(key, account, detail::itemOf(detail::AccountNameText)));
+            prefixes.push_back(detail::fieldPrefix(key, account, detail::itemOf(detail::DescriptionText)));
+        }
+        detail::openTexts(*d_, key, batch.sealed.data(), prefixes.data(), batch.targets.data(), batch.sealed.size());
     } catch (...) {
         for (std::string* target : batch.targets)
             target->clear();
@@ -244,11 +298,18 @@ void KH::decrypt_Summaries(const StoredAccount* const* stored, AccountSummary* i
 
 void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into)
 {
-    key_FieldCipher();
-    decrypt_Account(stored, now, into, d_->master);
+    detail::TextKey* key = nullptr;
+    try {
+        if (key_FieldCipher())
+            key = &key_Texts(d_->master, d_->image);
+    } catch (...) {
+        key = nullptr;
+    }
+    static detail::TextKey none;
+    decrypt_Account(stored, now, into, key != nullptr ? *key : none);
 }
 
-void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into, crypto::CipherEngine& engine)
+void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into, detail::TextKey& key)
 {
     into.Type = static_cast<Accounts>(stored.Type);
     into.Common.ID = stored.ID;
@@ -257,10 +318,13 @@ void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into,
     into.Common.Modified = stored.Modified;
     into.Common.ThisIsMyAccount = stored.ThisIsMyAccount;
     const auto texts = accountTexts(into);
-    const bool keyed = engine.hasKey();
+    const bool keyed = key.seeded || key.legacy != nullptr;
     const KindInfo* kind = findKind(into.Type);
     std::string_view sealed[AccountTextCount];
     std::string* targets[AccountTextCount];
+    detail::Prefix fields[AccountTextCount];
+    int indexes[AccountTextCount];
+    const detail::Prefix prefix = detail::accountPrefix(key, stored);
     size_t count = 0;
     detail::forEachText(stored.texts(), [&](int i, std::string_view text) {
         std::string& target = *texts[static_cast<size_t>(i)];
@@ -269,15 +333,25 @@ void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into,
                 target.clear();
             else
                 target.assign(text);
-        } else if (keyed) {
+        } else if (keyed && !stored.knownEmpty(i)) {
             sealed[count] = text;
+            indexes[count] = i;
+            if (key.seeded)
+                fields[count] = detail::fieldPrefix(key, prefix, detail::itemOf(i));
             targets[count++] = &target;
         } else {
             target.clear();
         }
     });
     try {
-        detail::openFields(*d_, engine, sealed, targets, count);
+        if (count > 0 && detail::openTexts(*d_, key, sealed, fields, targets, count) == 0 && !stored.emptiesKnown &&
+            &key == &d_->masterTexts) {
+            uint64_t empties = 0;
+            for (size_t j = 0; j < count; ++j)
+                empties |= targets[j]->empty() ? uint64_t{1} << indexes[j] : 0;
+            stored.empties = empties;
+            stored.emptiesKnown = true;
+        }
     } catch (...) {
         for (size_t i = 0; i < count; ++i)
             targets[i]->clear();
@@ -318,13 +392,13 @@ LoadResult KH::open_File(const std::string& fileName, const std::string& passwor
         detail::settleLoaded(image, nowDate());
         image.fileName = fileName;
         engine->keepKey();
-        d_->keyed.dropKey();
+        drop_Keyed();
         d_->image = std::move(image);
         set_MasterPassword(password);
         renew_Test(d_->image);
         return LoadResult::Opened;
     } catch (...) {
-        d_->keyed.dropKey();
+        drop_Keyed();
         return LoadResult::Unreadable;
     }
 }
@@ -354,11 +428,11 @@ LoadResult KH::read_File(const std::string& fileName, const std::string& passwor
     crypto::CipherEngine& keyed = key_For(password, image);
     const bool sealed = !image.salted || detail::sealMatches(image.file.view(), image.trailer, keyed.derivedKey());
     if (!check_Password(password, image)) {
-        d_->keyed.dropKey();
+        drop_Keyed();
         return LoadResult::WrongPassword;
     }
     if (!sealed) {
-        d_->keyed.dropKey();
+        drop_Keyed();
         return LoadResult::Damaged;
     }
     engine = &keyed;
@@ -411,32 +485,17 @@ bool KH::save_KHFile()
         return false;
     std::string password = get_MasterPassword();
     const ScrubOnExit scrub{password};
-    // A file of the earlier form gets a salt of its own, and so a new key, now; so does
-    // one whose costs are below the defaults, which a save would otherwise keep.
-    if (!d_->image.salted || d_->image.trailer.params.belowDefaults())
-        return rekey_File(password, d_->image.fileName);
-    try {
-        d_->image.version = version();
-        renew_Test(d_->image);
-        detail::boundDeletions(d_->image.deletions, nowDate());
-        std::string bytes;
-        if (!detail::writeImage(d_->image, bytes))
-            return false;
-        detail::Trailer trailer = d_->image.trailer;
-        trailer.sections = detail::writeSections(d_->image);
-        detail::appendTrailer(bytes, trailer, d_->master.derivedKey());
-        if (!detail::saveFile(*d_->files, d_->image.fileName, bytes))
-            return false;
-    } catch (...) {
-        return false;
-    }
-    return reload_Renumbered(password, d_->image.fileName);
+    // Every save enciphers every text anew under a fresh seed. A file of the earlier form
+    // also gets a salt of its own, and so a new key, now; so does one whose costs are below
+    // the defaults, which a save would otherwise keep. Any other keeps its salt.
+    return rekey_File(password, d_->image.fileName,
+                      d_->image.salted && !d_->image.trailer.params.belowDefaults());
 }
 
 bool KH::change_MasterPassword(const std::string& NewPassword)
 {
     const crypto::StackWipeOnExit wipe;
-    return isLoaded() && rekey_File(NewPassword, d_->image.fileName);
+    return isLoaded() && rekey_File(NewPassword, d_->image.fileName, false);
 }
 
 bool KH::save_KHFileAs(const std::string& FileName)
@@ -446,67 +505,126 @@ bool KH::save_KHFileAs(const std::string& FileName)
         return false;
     std::string password = get_MasterPassword();
     const ScrubOnExit scrub{password};
-    return rekey_File(password, FileName);
+    // The copy shares nothing with the old file but the master key: its seed, and so its
+    // text and seal keys, are its own. Keeping the salt derives nothing slow here, on the
+    // program's interface thread.
+    return rekey_File(password, FileName, d_->image.salted && !d_->image.trailer.params.belowDefaults());
 }
 
-bool KH::rekey_File(const std::string& password, const std::string& fileName)
+bool KH::rekey_File(const std::string& password, const std::string& fileName, bool keepSalt)
 {
     // Everything is built beside the image, so that a failure leaves it, the master
     // password and the file as they were.
     crypto::CipherEngine engine;
+    detail::TextKey to;
+    std::vector<uint64_t> empties;
+    std::vector<detail::Nonce> written;
     try {
+        if (!key_FieldCipher())
+            return false;
+        const Image& image = d_->image;
+        detail::TextKey& from = key_Texts(d_->master, image);
         Image fresh;
         fresh.salted = true;
-        fresh.trailer.salt = freshSaltFor(password);
-        fresh.trailer.sections = d_->image.trailer.sections;
-        fresh.deletions = d_->image.deletions;
+        fresh.trailer.version = detail::SeededVersion;
+        fresh.trailer.seed = detail::freshSeed();
+        fresh.trailer.sections = image.trailer.sections;
+        if (keepSalt) {
+            fresh.trailer.salt = image.trailer.salt;
+            fresh.trailer.params = image.trailer.params;
+        } else {
+            fresh.trailer.salt = freshSaltFor(password);
+            engine.setKey(password, fresh.trailer.salt, fresh.trailer.params);
+        }
+        // An ordinary save derives nothing slow: the key is the one the file has.
+        crypto::CipherEngine& newKey = keepSalt ? d_->master : engine;
+        detail::keyTexts(to, newKey.derivedKey(), fresh.trailer.seed);
+        fresh.deletions = image.deletions;
         detail::boundDeletions(fresh.deletions, nowDate());
         fresh.version = version();
         fresh.fileName = fileName;
-        engine.setKey(password, fresh.trailer.salt, fresh.trailer.params);
-        if (!key_FieldCipher())
-            return false;
 
-        std::string plain;
-        std::string sealed;
-        const ScrubOnExit scrubPlain{plain};
-        fresh.accounts.reserve(d_->image.accounts.size());
-        for (const auto& account : d_->image.accounts) {
-            StoredAccount& copy = fresh.accounts.emplace_back(account);
-            copy.fileTexts = {};
-            copy.fileCommonAt = 0;
-            copy.ownTexts.clear();
-            const KindInfo* kind = findKind(static_cast<Accounts>(account.Type));
-            bool fits = true;
-            detail::forEachText(account.texts(), [&](int i, std::string_view text) {
-                // A text that does not decipher stays as it was: it reads as empty
-                // either way, and nothing of the file is dropped.
-                if (detail::isEnciphered(i, kind) && detail::openField(*d_, d_->master, text, plain)) {
-                    detail::sealField(*d_, engine, plain, sealed);
-                    text = sealed;
-                }
-                fits = fits && text.size() <= detail::MaxTextLength;
-                detail::appendText(copy.ownTexts, i, text);
-            });
-            if (!fits)
-                return false;
+        // The file is written straight from the image, each account's record with its
+        // texts under the new key and a fresh nonce: no copy of the whole in between.
+        const size_t count = image.accounts.size();
+        std::vector<const StoredAccount*> sources(count);
+        std::vector<detail::Uid> uids(count);
+        for (size_t i = 0; i < count; ++i) {
+            sources[i] = &image.accounts[i];
+            uids[i] = image.accounts[i].uid;
         }
-        detail::sealField(*d_, engine, VerifierText, fresh.test);
+        // Identifiers are distinct in a file of version 2 (a reader refuses it otherwise):
+        // one that an account shares with an earlier one is drawn anew, now that its texts
+        // are enciphered again anyway.
+        std::vector<detail::Uid> sorted = uids;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) {
+            sorted.clear();
+            for (auto& uid : uids) {
+                const auto at = std::lower_bound(sorted.begin(), sorted.end(), uid);
+                if (at != sorted.end() && *at == uid)
+                    uid = detail::freshUid();
+                sorted.insert(std::lower_bound(sorted.begin(), sorted.end(), uid), uid);
+            }
+        }
+        const std::vector<detail::Nonce> nonces = detail::freshNonces(count);
+        fresh.accounts.resize(count);
+        for (size_t i = 0; i < count; ++i) {
+            fresh.accounts[i].uid = uids[i];
+            fresh.accounts[i].nonce = nonces[i];
+        }
+        detail::sealText(*d_, to, detail::verifierPrefix(to), detail::VerifierItem, VerifierText, fresh.test);
         fresh.lastTest = nowDate();
         fresh.trailer.sections = detail::writeSections(fresh);
 
         std::string bytes;
-        if (!detail::writeImage(fresh, bytes))
+        // As big as the file read, with room for each enciphered text (at most 23 in a
+        // record) to grow by a step, and the new trailer: no copy as it grows.
+        bytes.reserve(image.file.view().size() + count * (23 * 24 + 16) + fresh.trailer.sections.size() +
+                      fresh.test.size() + fresh.version.size() + fresh.fileName.size() + 4096);
+        if (count == 0) {
+            detail::appendRaw<uint16_t>(bytes, 0);
+        } else {
+            if (count > UINT32_MAX)
+                return false;
+            detail::appendRaw<uint16_t>(bytes, 1);
+            detail::appendRaw<uint32_t>(bytes, static_cast<uint32_t>(count));
+            detail::appendRaw<int32_t>(bytes, 0);
+        }
+        std::vector<size_t> ends;
+        empties.resize(count);
+        if (!detail::recipherTexts(*d_, from, to, sources.data(), uids.data(), nonces.data(), count, bytes, ends,
+                                   true, empties.data()))
             return false;
-        detail::appendTrailer(bytes, fresh.trailer, engine.derivedKey());
+        written = nonces;
+        if (!detail::writeTail(fresh, bytes))
+            return false;
+        detail::appendTrailer(bytes, fresh.trailer, newKey.derivedKey());
         if (!detail::saveFile(*d_->files, fresh.fileName, bytes))
             return false;
     } catch (...) {
         return false;
     }
+    to.clear();
     // The reload finds the new key in the cache instead of deriving it again.
-    engine.keepKey();
-    return reload_Renumbered(password, fileName);
+    if (!keepSalt)
+        engine.keepKey();
+    if (!reload_Renumbered(password, fileName))
+        return false;
+    // The file read back is the one written when it holds its nonces: which texts are
+    // empty is then known without deciphering them.
+    auto& accounts = d_->image.accounts;
+    if (accounts.size() == written.size() && d_->image.seeded()) {
+        for (size_t i = 0; i < accounts.size(); ++i) {
+            if (accounts[i].nonce != written[i])
+                return true;
+        }
+        for (size_t i = 0; i < accounts.size(); ++i) {
+            accounts[i].empties = empties[i];
+            accounts[i].emptiesKnown = true;
+        }
+    }
+    return true;
 }
 
 bool KH::reload_Renumbered(const std::string& password, const std::string& fileName)
@@ -547,9 +665,13 @@ bool KH::create_KHFile(const std::string& FileName, const std::string& Password)
         image.fileName = FileName;
         image.salted = true;
         image.trailer.salt = freshSaltFor(Password);
+        image.trailer.seed = detail::freshSeed();
         image.trailer.sections = detail::writeSections(image);
         engine.setKey(Password, image.trailer.salt, image.trailer.params);
-        detail::sealField(*d_, engine, VerifierText, image.test);
+        detail::TextKey key;
+        detail::keyTexts(key, engine.derivedKey(), image.trailer.seed);
+        detail::sealText(*d_, key, detail::verifierPrefix(key), detail::VerifierItem, VerifierText, image.test);
+        key.clear();
         image.lastTest = nowDate();
         std::string bytes;
         if (!detail::writeImage(image, bytes))
@@ -579,7 +701,7 @@ void KH::forget_File()
     d_->image = Image{};
     d_->renumbered.clear();
     d_->master.forgetKey();
-    d_->keyed.dropKey();
+    drop_Keyed();
     detail::scrub(d_->keptMasterPassword);
     d_->keptMasterPassword.clear();
     detail::wipeScratch(*d_);

@@ -10,6 +10,7 @@
 
 namespace QX_KH {
 
+using detail::ScrubOnExit;
 using detail::StoredAccount;
 
 namespace {
@@ -85,14 +86,22 @@ bool KH::get_AccountExist(const std::string& AccountName, const std::string& Sec
     const auto& accounts = d_->image.accounts;
     if (ID >= 1)
         return std::any_of(accounts.begin(), accounts.end(), [&](const StoredAccount& a) { return a.ID == ID; });
-    const std::string name = encrypt_Field(double_Quotes(AccountName));
-    const std::string code = encrypt_Field(double_Quotes(SecretCode));
-    if (name.empty() || code.empty())
-        return false;
-    return std::any_of(accounts.begin(), accounts.end(), [&](const StoredAccount& a) {
-        return a.text(detail::AccountNameText) == name &&
-               a.text(detail::SecretCodeText) == code;
-    });
+    // The texts are enciphered with a nonce of their own, so they are compared deciphered.
+    std::string name = double_Quotes(AccountName);
+    std::string code = double_Quotes(SecretCode);
+    std::string text;
+    const ScrubOnExit scrubName{name};
+    const ScrubOnExit scrubCode{code};
+    const ScrubOnExit scrubText{text};
+    for (const auto& account : accounts) {
+        text = open_Text(account, detail::AccountNameText);
+        if (text != name)
+            continue;
+        text = open_Text(account, detail::SecretCodeText);
+        if (text == code)
+            return true;
+    }
+    return false;
 }
 
 bool KH::set_Account(Account& NewAccount)
@@ -106,25 +115,27 @@ bool KH::set_Account(Account& NewAccount)
     // An account of no kind could never be listed or deleted.
     if (findKind(NewAccount.Type) == nullptr)
         return false;
-    // Enciphered first, so that a text too long for the file refuses the account
-    // before anything changes.
-    StoredAccount stored;
-    if (!encrypt_Account(NewAccount, stored))
-        return false;
-
     auto& accounts = d_->image.accounts;
     const int32_t id = NewAccount.Common.ID;
     // An ID below 1 is always a new account, even when its name and secret code match
     // a stored one: no other account is ever overwritten.
-    if (id >= 1 && get_AccountExist(NewAccount.Common.Credentials.AccountName,
-                                    NewAccount.Common.Credentials.SecretCode, NewAccount.Type, id)) {
-        StoredAccount& replaced = accounts[static_cast<size_t>(get_AccountArrayID(id))];
-        stored.uid = replaced.uid;
-        replaced = std::move(stored);
+    const bool replacing = id >= 1 && get_AccountExist(NewAccount.Common.Credentials.AccountName,
+                                                       NewAccount.Common.Credentials.SecretCode, NewAccount.Type, id);
+    // Enciphered first (bound to the account's identifier), so that a text too long for
+    // the file refuses the account before anything changes.
+    StoredAccount stored;
+    try {
+        stored.uid = replacing ? accounts[static_cast<size_t>(get_AccountArrayID(id))].uid : detail::freshUid();
+    } catch (...) {
+        return false;
+    }
+    if (!encrypt_Account(NewAccount, stored))
+        return false;
+    if (replacing) {
+        accounts[static_cast<size_t>(get_AccountArrayID(id))] = std::move(stored);
         return true;
     }
     try {
-        stored.uid = detail::freshUid();
         stored.ID = get_AccountNewID();
         accounts.push_back(std::move(stored));
     } catch (...) {
@@ -238,22 +249,30 @@ void KH::search_Accounts(std::string_view key, const std::function<void(size_t)>
         detail::toLower(key, lowerKey);
         if (!key_FieldCipher())
             return;  // nothing can be deciphered, so nothing contains the key
-        const std::string_view empty = detail::sealedEmpty(*d_, d_->master);
+        detail::TextKey& key = key_Texts(d_->master, d_->image);
+        auto& prefixes = d_->prefixes;
         const auto& accounts = d_->image.accounts;
+        std::vector<size_t> pending;
         // The searched texts (the enciphered ones: the common texts and those of the
-        // account's own kind) of many accounts are deciphered together; an empty text
-        // cannot hold the key and is left out unopened.
+        // account's own kind) of many accounts are deciphered together.
         constexpr size_t BatchTexts = 1024;
         for (size_t next = 0; next < accounts.size();) {
             batch.sealed.clear();
             batch.owners.clear();
+            batch.indexes.clear();
+            prefixes.clear();
+            const size_t first = next;
             while (next < accounts.size() && batch.sealed.size() + AccountTextCount <= BatchTexts) {
                 const StoredAccount& stored = accounts[next];
                 const KindInfo* kind = findKind(static_cast<QX_KH::Accounts>(stored.Type));
+                const detail::Prefix prefix = detail::accountPrefix(key, stored);
+                // An empty text cannot hold the key: one known to be empty is left out unopened.
                 detail::forEachText(stored.texts(), [&](int i, std::string_view text) {
-                    if (detail::isEnciphered(i, kind) && text != empty) {
+                    if (detail::isEnciphered(i, kind) && !stored.knownEmpty(i)) {
                         batch.sealed.push_back(text);
                         batch.owners.push_back(next);
+                        batch.indexes.push_back(i);
+                        prefixes.push_back(detail::fieldPrefix(key, prefix, detail::itemOf(i)));
                     }
                 });
                 ++next;
@@ -264,7 +283,24 @@ void KH::search_Accounts(std::string_view key, const std::function<void(size_t)>
             batch.targets.resize(count);
             for (size_t j = 0; j < count; ++j)
                 batch.targets[j] = &batch.plain[j];
-            detail::openFields(*d_, d_->master, batch.sealed.data(), batch.targets.data(), count);
+            const bool whole = detail::openTexts(*d_, key, batch.sealed.data(), prefixes.data(), batch.targets.data(),
+                                                 count) == 0;
+            // Every text of these accounts deciphered: which are empty is known from now on.
+            if (whole) {
+                for (size_t a = first; a < next; ++a) {
+                    if (!accounts[a].emptiesKnown) {
+                        accounts[a].empties = 0;
+                        accounts[a].emptiesKnown = true;
+                        pending.push_back(a);
+                    }
+                }
+                for (size_t j = 0; j < count; ++j) {
+                    if (batch.plain[j].empty() && !pending.empty() &&
+                        std::binary_search(pending.begin(), pending.end(), batch.owners[j]))
+                        accounts[batch.owners[j]].empties |= uint64_t{1} << batch.indexes[j];
+                }
+                pending.clear();
+            }
 
             size_t lastFound = accounts.size();
             for (size_t j = 0; j < count; ++j) {

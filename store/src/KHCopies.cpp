@@ -65,7 +65,7 @@ LoadResult KH::reload_KHFile(const std::string* Password)
             fresh.fileName = d_->image.fileName;
             auto renumbered = pair_Reloaded(fresh, *engine);
             engine->keepKey();
-            d_->keyed.dropKey();
+            drop_Keyed();
             d_->image = std::move(fresh);
             d_->renumbered = std::move(renumbered);
             // Now under the file's salt, and the password that opened it.
@@ -73,7 +73,7 @@ LoadResult KH::reload_KHFile(const std::string* Password)
             renew_Test(d_->image);
         }
     } catch (...) {
-        d_->keyed.dropKey();
+        drop_Keyed();
         result = LoadResult::Unreadable;
     }
     return lastLoad_ = result;
@@ -96,14 +96,17 @@ std::vector<std::pair<int32_t, int32_t>> KH::pair_Reloaded(Image& fresh, crypto:
                 pairs.emplace_back(account.ID, found->second);
         }
     } else {
-        const auto keysOf = [&](const std::vector<StoredAccount>& accounts, crypto::CipherEngine& key,
+        const auto keysOf = [&](const std::vector<StoredAccount>& accounts, detail::TextKey& key,
                                 std::vector<NameKey>& keys) {
             keys.resize(accounts.size());
             for (size_t i = 0; i < accounts.size(); ++i) {
                 keys[i].type = accounts[i].Type;
                 keys[i].index = i;
-                detail::openField(*d_, key, accounts[i].text(detail::AccountNameText), keys[i].name);
-                detail::openField(*d_, key, accounts[i].text(detail::DescriptionText), keys[i].description);
+                const detail::Prefix prefix = detail::accountPrefix(key, accounts[i].uid, accounts[i].nonce);
+                detail::openText(*d_, key, prefix, detail::itemOf(detail::AccountNameText),
+                                 accounts[i].text(detail::AccountNameText), keys[i].name);
+                detail::openText(*d_, key, prefix, detail::itemOf(detail::DescriptionText),
+                                 accounts[i].text(detail::DescriptionText), keys[i].description);
             }
         };
         std::vector<NameKey> oldKeys;
@@ -112,8 +115,8 @@ std::vector<std::pair<int32_t, int32_t>> KH::pair_Reloaded(Image& fresh, crypto:
         const KeysScrub scrubFresh{freshKeys};
         if (!key_FieldCipher())
             return pairs;
-        keysOf(old, d_->master, oldKeys);
-        keysOf(fresh.accounts, engine, freshKeys);
+        keysOf(old, key_Texts(d_->master, d_->image), oldKeys);
+        keysOf(fresh.accounts, key_Texts(engine, fresh), freshKeys);
         std::sort(freshKeys.begin(), freshKeys.end(), [](const NameKey& a, const NameKey& b) {
             return std::tie(a.type, a.name, a.description, a.index) < std::tie(b.type, b.name, b.description, b.index);
         });
@@ -138,13 +141,13 @@ std::vector<std::pair<int32_t, int32_t>> KH::pair_Reloaded(Image& fresh, crypto:
     return pairs;
 }
 
-void KH::fill_Copy(const Image& image, crypto::CipherEngine& engine, bool withUids, StoredCopy& copy)
+void KH::fill_Copy(const Image& image, detail::TextKey& key, bool withUids, StoredCopy& copy)
 {
     const auto& stored = image.accounts;
     copy.Accounts.resize(stored.size());
     copy.Uids.resize(stored.size());
     for (size_t i = 0; i < stored.size(); ++i) {
-        decrypt_Account(stored[i], stored[i].AccountDate, copy.Accounts[i], engine);
+        decrypt_Account(stored[i], stored[i].AccountDate, copy.Accounts[i], key);
         if (withUids)
             copy.Uids[i] = detail::uidText(stored[i].uid);
     }
@@ -157,7 +160,7 @@ bool KH::get_CurrentCopy(StoredCopy& Copy)
     if (!isLoaded() || !key_FieldCipher())
         return false;
     try {
-        fill_Copy(d_->image, d_->master, true, Copy);
+        fill_Copy(d_->image, key_Texts(d_->master, d_->image), true, Copy);
         return true;
     } catch (...) {
         Copy = StoredCopy{};
@@ -178,10 +181,12 @@ bool KH::get_LoadedCopy(StoredCopy& Copy)
             loaded.accounts.size() != d_->image.loadedUids.size())
             return false;
         renumber_Accounts(loaded);
-        for (size_t i = 0; i < loaded.accounts.size(); ++i)
-            loaded.accounts[i].uid = d_->image.loadedUids[i];
+        // Deciphered first: the texts of trailer version 2 are bound to the identifiers
+        // the file holds, which are the ones the load gave the accounts.
         detail::boundDeletions(loaded.deletions, nowDate());
-        fill_Copy(loaded, d_->master, true, Copy);
+        fill_Copy(loaded, key_Texts(d_->master, loaded), true, Copy);
+        for (size_t i = 0; i < loaded.accounts.size(); ++i)
+            Copy.Uids[i] = detail::uidText(d_->image.loadedUids[i]);
         return true;
     } catch (...) {
         Copy = StoredCopy{};
@@ -206,14 +211,14 @@ LoadResult KH::read_Copy(const std::string& FileName, StoredCopy& Copy, const st
         if (result == LoadResult::Opened) {
             renumber_Accounts(image);
             detail::boundDeletions(image.deletions, nowDate());
-            fill_Copy(image, *engine, image.uidsRead, Copy);
+            fill_Copy(image, key_Texts(*engine, image), image.uidsRead, Copy);
         }
     } catch (...) {
         Copy = StoredCopy{};
         result = LoadResult::Unreadable;
     }
     // Another file's key never stays: it was not put in the cache, and goes here.
-    d_->keyed.dropKey();
+    drop_Keyed();
     return result;
 }
 

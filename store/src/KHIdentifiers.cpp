@@ -32,8 +32,32 @@ bool KH::set_AccountUid(int32_t IDAccount, const std::string& Uid)
     });
     if (taken)
         return false;
-    target->uid = *uid;
-    return true;
+    if (!d_->image.seeded()) {
+        target->uid = *uid;
+        return true;
+    }
+    // The texts are bound to the identifier: they are enciphered again for the new one,
+    // with a fresh nonce, and nothing changes when one of them does not decipher.
+    try {
+        if (!key_FieldCipher())
+            return false;
+        detail::TextKey& key = key_Texts(d_->master, d_->image);
+        const detail::StoredAccount* source = &*target;
+        const detail::Nonce nonce = detail::freshNonce();
+        std::string texts;
+        std::vector<size_t> ends;
+        if (!detail::recipherTexts(*d_, key, key, &source, &*uid, &nonce, 1, texts, ends))
+            return false;
+        target->ownTexts = std::move(texts);
+        target->fileTexts = {};
+        target->fileCommonAt = 0;
+        target->uid = *uid;
+        target->nonce = nonce;
+        target->prefixKey = 0;
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 std::vector<AccountDeletion> KH::get_Deletions() const

@@ -18,13 +18,11 @@ bool KH::exists_Password(const std::string& PasswordToSearch, int32_t& AccountID
     if (PasswordToSearch.empty() || NotCheckIn == 0)
         return false;
     try {
-        if (!d_->master.hasKey())
-            d_->master.setKey({});
         std::string code;
         for (const auto& account : d_->image.accounts) {
             if (account.ID == NotCheckIn)
                 continue;
-            detail::openField(*d_, d_->master, account.text(detail::SecretCodeText), code);
+            code = open_Text(account, detail::SecretCodeText);
             if (code == PasswordToSearch) {
                 detail::scrub(code);
                 AccountIDFound = account.ID;
@@ -86,10 +84,11 @@ std::string KH::get_URL_ByID(int32_t IDAccount, Accounts Account)
     for (const auto& stored : d_->image.accounts) {
         if (stored.ID != IDAccount)
             continue;
-        const std::string link = decrypt_Field(stored.text(kind->LinkText));
+        std::string link = open_Text(stored, kind->LinkText);
+        const detail::ScrubOnExit scrub{link};
         detail::toLower(link, lower);
         if (lower.find("www") != std::string::npos || lower.find("http") != std::string::npos)
-            result = link;
+            result.assign(link);
     }
     Botan::secure_scrub_memory(lower.data(), lower.size());
     return result;

@@ -36,17 +36,28 @@ bool readUids(std::string_view bytes, Image& image)
     if (bytes.size() % sizeof(Uid) != 0)
         return false;
     if (bytes.size() / sizeof(Uid) != image.accounts.size())
-        return true;
+        return !image.seeded();
     std::vector<Uid> uids(image.accounts.size());
     if (!uids.empty())
         std::memcpy(uids.front().data(), bytes.data(), bytes.size());
     std::vector<Uid> sorted = uids;
     std::sort(sorted.begin(), sorted.end());
     if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end())
-        return true;
+        return !image.seeded();
     for (size_t i = 0; i < uids.size(); ++i)
         image.accounts[i].uid = uids[i];
     image.uidsRead = true;
+    return true;
+}
+
+bool readNonces(std::string_view bytes, Image& image)
+{
+    if (bytes.size() != image.accounts.size() * sizeof(Nonce))
+        return false;
+    for (auto& account : image.accounts) {
+        std::memcpy(account.nonce.data(), bytes.data(), sizeof(Nonce));
+        bytes.remove_prefix(sizeof(Nonce));
+    }
     return true;
 }
 
@@ -75,7 +86,9 @@ bool readSections(Image& image)
 {
     bool uidsSeen = false;
     bool deletionsSeen = false;
+    bool noncesSeen = false;
     bool ok = true;
+    const bool seeded = image.seeded();
     forEachSection(image.trailer.sections, [&](const Section& section) {
         // A known section twice is no file of ours either.
         if (section.type == AccountUidsSection) {
@@ -84,9 +97,13 @@ bool readSections(Image& image)
         } else if (section.type == DeletionsSection) {
             ok = ok && !deletionsSeen && readDeletions(section.bytes, image);
             deletionsSeen = true;
+        } else if (section.type == NoncesSection && seeded) {
+            // Before version 2 the texts had no nonces; such a section means nothing there.
+            ok = ok && !noncesSeen && readNonces(section.bytes, image);
+            noncesSeen = true;
         }
     });
-    return ok;
+    return ok && (!seeded || (uidsSeen && image.uidsRead && noncesSeen));
 }
 
 void settleLoaded(Image& image, double now)
@@ -107,7 +124,8 @@ std::string writeSections(const Image& image)
 {
     std::string out;
     forEachSection(image.trailer.sections, [&](const Section& section) {
-        if (section.type != AccountUidsSection && section.type != DeletionsSection) {
+        if (section.type != AccountUidsSection && section.type != DeletionsSection &&
+            section.type != NoncesSection) {
             appendHead(out, section.type, section.bytes.size());
             out.append(section.bytes);
         }
@@ -120,6 +138,9 @@ std::string writeSections(const Image& image)
         out.append(reinterpret_cast<const char*>(deletion.uid.data()), deletion.uid.size());
         appendRaw<double>(out, deletion.when);
     }
+    appendHead(out, NoncesSection, image.accounts.size() * sizeof(Nonce));
+    for (const auto& account : image.accounts)
+        out.append(reinterpret_cast<const char*>(account.nonce.data()), account.nonce.size());
     return out;
 }
 

@@ -16,14 +16,20 @@ namespace {
 
 // The CR LF in the magic shows a file mangled by a text-mode copy for what it is.
 constexpr char Magic[8] = {'K', 'H', 'S', 'E', 'A', 'L', '\r', '\n'};
-constexpr uint16_t Version = 1;
+constexpr uint16_t FirstVersion = 1;
 constexpr uint16_t Argon2idDerivation = 1;
 constexpr char SealLabel[] = "Keyhold file seal";
 
-constexpr size_t HeaderSize = 56;  // magic to salt
+constexpr size_t FirstHeaderSize = 56;  // magic to salt
+constexpr size_t SeededHeaderSize = FirstHeaderSize + SeedSize;  // magic to seed
 constexpr size_t CheckSize = 8;
 constexpr size_t LengthSize = 4;
-constexpr size_t MinimumSize = HeaderSize + CheckSize + LengthSize + SealSize;
+constexpr size_t MinimumSize = FirstHeaderSize + CheckSize + LengthSize + SealSize;
+
+constexpr size_t headerSize(uint16_t version)
+{
+    return version == FirstVersion ? FirstHeaderSize : SeededHeaderSize;
+}
 constexpr size_t SectionHeadSize = 6;
 
 // Bounds on a trailer's costs, so that no file makes an open take more than 1 GiB of
@@ -50,10 +56,10 @@ uint32_t getU32(const char* p)
 
 // An unkeyed digest of the header: a damaged salt or cost is told from a wrong
 // password before any key is derived from it. The seal is what protects them.
-std::array<uint8_t, CheckSize> headerCheck(const char* header)
+std::array<uint8_t, CheckSize> headerCheck(const char* header, size_t size)
 {
     const auto digest =
-        Botan::HashFunction::create_or_throw("SHA-256")->process(reinterpret_cast<const uint8_t*>(header), HeaderSize);
+        Botan::HashFunction::create_or_throw("SHA-256")->process(reinterpret_cast<const uint8_t*>(header), size);
     std::array<uint8_t, CheckSize> check;
     std::copy_n(digest.begin(), CheckSize, check.begin());
     return check;
@@ -69,10 +75,14 @@ bool withinBounds(const crypto::Argon2Params& params)
 std::array<uint8_t, SealSize> sealOf(std::string_view sealed, const Trailer& trailer,
                                      const Botan::secure_vector<uint8_t>& masterKey)
 {
+    // Version 2 seals under a key of its save: the seed joins the salt.
+    std::array<uint8_t, SaltSize + SeedSize> salt;
+    std::copy(trailer.salt.begin(), trailer.salt.end(), salt.begin());
+    std::copy(trailer.seed.begin(), trailer.seed.end(), salt.begin() + SaltSize);
+    const size_t saltSize = trailer.version == FirstVersion ? SaltSize : SaltSize + SeedSize;
     const auto kdf = Botan::KDF::create_or_throw("HKDF(SHA-256)");
-    const auto sealKey = kdf->derive_key(32, masterKey.data(), masterKey.size(), trailer.salt.data(),
-                                         trailer.salt.size(), reinterpret_cast<const uint8_t*>(SealLabel),
-                                         sizeof SealLabel - 1);
+    const auto sealKey = kdf->derive_key(32, masterKey.data(), masterKey.size(), salt.data(), saltSize,
+                                         reinterpret_cast<const uint8_t*>(SealLabel), sizeof SealLabel - 1);
     const auto mac = Botan::MessageAuthenticationCode::create_or_throw("HMAC(SHA-256)");
     mac->set_key(sealKey);
     mac->update(reinterpret_cast<const uint8_t*>(sealed.data()), sealed.size());
@@ -95,17 +105,26 @@ TrailerRead readTrailer(std::string_view file, Trailer& trailer, size_t& start)
     if (std::memcmp(p, Magic, sizeof Magic) != 0)
         return TrailerRead::None;
 
-    const auto check = headerCheck(p);
-    if (std::memcmp(p + HeaderSize, check.data(), CheckSize) != 0 || getU16(p + 8) != Version ||
-        getU16(p + 10) != Argon2idDerivation)
+    const uint16_t version = getU16(p + 8);
+    if (version != FirstVersion && version != SeededVersion)
         return TrailerRead::Damaged;
+    const size_t header = headerSize(version);
+    if (length < header + CheckSize + LengthSize + SealSize)
+        return TrailerRead::Damaged;
+    const auto check = headerCheck(p, header);
+    if (std::memcmp(p + header, check.data(), CheckSize) != 0 || getU16(p + 10) != Argon2idDerivation)
+        return TrailerRead::Damaged;
+    trailer.version = version;
     trailer.params = {getU32(p + 12), getU32(p + 16), getU32(p + 20)};
     if (!withinBounds(trailer.params))
         return TrailerRead::Damaged;
     std::memcpy(trailer.salt.data(), p + 24, SaltSize);
+    trailer.seed = {};
+    if (version == SeededVersion)
+        std::memcpy(trailer.seed.data(), p + FirstHeaderSize, SeedSize);
 
     // The sections must fill the room before the length exactly.
-    const char* sections = p + HeaderSize + CheckSize;
+    const char* sections = p + header + CheckSize;
     const char* end = file.data() + file.size() - SealSize - LengthSize;
     for (const char* s = sections; s != end;) {
         if (static_cast<size_t>(end - s) < SectionHeadSize)
@@ -123,13 +142,15 @@ void appendTrailer(std::string& bytes, const Trailer& trailer, const Botan::secu
 {
     const size_t start = bytes.size();
     bytes.append(Magic, sizeof Magic);
-    appendRaw<uint16_t>(bytes, Version);
+    appendRaw<uint16_t>(bytes, trailer.version);
     appendRaw<uint16_t>(bytes, Argon2idDerivation);
     appendRaw<uint32_t>(bytes, trailer.params.memoryKiB);
     appendRaw<uint32_t>(bytes, trailer.params.passes);
     appendRaw<uint32_t>(bytes, trailer.params.lanes);
     bytes.append(reinterpret_cast<const char*>(trailer.salt.data()), trailer.salt.size());
-    const auto check = headerCheck(bytes.data() + start);
+    if (trailer.version != FirstVersion)
+        bytes.append(reinterpret_cast<const char*>(trailer.seed.data()), trailer.seed.size());
+    const auto check = headerCheck(bytes.data() + start, bytes.size() - start);
     bytes.append(reinterpret_cast<const char*>(check.data()), check.size());
     bytes.append(trailer.sections);
     appendRaw<uint32_t>(bytes, static_cast<uint32_t>(bytes.size() - start + LengthSize + SealSize));
@@ -151,6 +172,13 @@ std::array<uint8_t, SaltSize> freshSalt()
     std::array<uint8_t, SaltSize> salt;
     Botan::System_RNG().randomize(salt.data(), salt.size());
     return salt;
+}
+
+std::array<uint8_t, SeedSize> freshSeed()
+{
+    std::array<uint8_t, SeedSize> seed;
+    Botan::System_RNG().randomize(seed.data(), seed.size());
+    return seed;
 }
 
 }  // namespace QX_KH::detail

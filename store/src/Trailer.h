@@ -16,10 +16,16 @@ namespace QX_KH::detail {
 
 inline constexpr size_t SaltSize = 32;
 inline constexpr size_t SealSize = 32;
+inline constexpr size_t SeedSize = 32;
+// Version 1 holds texts of the earlier form; version 2, which every save writes, adds
+// the seed that the texts' key is made from.
+inline constexpr uint16_t SeededVersion = 2;
 
 struct Trailer {
+    uint16_t version = SeededVersion;
     crypto::Argon2Params params;
     std::array<uint8_t, SaltSize> salt{};
+    std::array<uint8_t, SeedSize> seed{};  // version 2: drawn anew by every save
     // The typed sections as read, each a 16-bit type, a 32-bit length and the bytes;
     // written back as they are, so a section this version does not know survives a save.
     std::string sections;
@@ -35,13 +41,14 @@ enum class TrailerRead {
 // the seal needs the key (sealMatches).
 TrailerRead readTrailer(std::string_view file, Trailer& trailer, size_t& start);
 
-// Appends the trailer, sealed under a key made from masterKey, to the bytes of a file.
+// Appends the trailer (of trailer.version, 1 or 2), sealed under a key made from masterKey, to the bytes of a file.
 void appendTrailer(std::string& bytes, const Trailer& trailer, const Botan::secure_vector<uint8_t>& masterKey);
 
 // True when the seal at the end of file (which readTrailer found) is the one masterKey makes.
 bool sealMatches(std::string_view file, const Trailer& trailer, const Botan::secure_vector<uint8_t>& masterKey);
 
-// A fresh random salt from the system's generator.
+// A fresh random salt, and seed, from the system's generator.
 std::array<uint8_t, SaltSize> freshSalt();
+std::array<uint8_t, SeedSize> freshSeed();
 
 }  // namespace QX_KH::detail

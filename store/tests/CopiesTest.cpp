@@ -102,7 +102,8 @@ TEST(Reload, PairsTheAccountsOfTheFileChangedElsewhere)
         ASSERT_TRUE(other.set_Account(erin));
         ASSERT_TRUE(other.save_KHFile());
         if (c.stripIdentifiers)
-            KHTestAccess::writeResealed(kh, path, readBytes(path), [](std::string& sections) { sections.clear(); });
+            KHTestAccess::writeResealed(
+                kh, path, readBytes(path), [](std::string& sections) { sections.clear(); }, 1);
 
         // An unsaved change of the image, which the reload drops, and an account it added.
         Account frank = sampleAccount(Accounts::Pin, "frank", "pw-frank");
@@ -232,7 +233,8 @@ TEST_F(Copies, TheLoadedCopyIsTheFileAsTheLastLoadReadIt)
 
 TEST_F(Copies, AFileWithoutIdentifiersHasThoseOfItsLoad)
 {
-    KHTestAccess::writeResealed(kh, path, readBytes(path), [](std::string& sections) { sections.clear(); });
+    // A file of trailer version 1 from a writer without identifiers.
+    KHTestAccess::writeResealed(kh, path, readBytes(path), [](std::string& sections) { sections.clear(); }, 1);
     ASSERT_TRUE(kh.load_KHFile(path, Password));
     const auto drawn = currentOf(kh).Uids;
     kh.delete_Account(1, Accounts::WebSite);
@@ -336,6 +338,7 @@ TEST_F(Copies, SaveAsWritesAnotherFileThatBecomesTheOpenOne)
     const std::string old = readBytes(path);
     const auto uids = currentOf(kh).Uids;
     const auto salt = KHTestAccess::image(kh).trailer.salt;
+    const auto oldSeed = KHTestAccess::image(kh).trailer.seed;
     kh.delete_Account(2, Accounts::WebSite);
     Account dave = sampleAccount(Accounts::Bank, "dave", "pw-dave");
     ASSERT_TRUE(kh.set_Account(dave));
@@ -350,7 +353,8 @@ TEST_F(Copies, SaveAsWritesAnotherFileThatBecomesTheOpenOne)
     ASSERT_TRUE(kh.save_KHFileAs(moved));
     EXPECT_EQ(kh.get_FullFileName(), moved);
     EXPECT_EQ(readBytes(path), old) << "the old file stays as it was";
-    EXPECT_NE(KHTestAccess::image(kh).trailer.salt, salt) << "re-keyed under a fresh salt";
+    EXPECT_EQ(KHTestAccess::image(kh).trailer.salt, salt) << "the master key stays: nothing slow derived";
+    EXPECT_NE(KHTestAccess::image(kh).trailer.seed, oldSeed) << "every text enciphered anew";
     EXPECT_EQ(kh.get_RenumberedID(3), 2);
     EXPECT_EQ(kh.get_RenumberedID(dave.Common.ID), 5);
     EXPECT_EQ(currentOf(kh).Uids, (std::vector<std::string>{uids[0], uids[2], uids[3], uids[4], currentOf(kh).Uids[4]}));

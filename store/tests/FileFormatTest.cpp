@@ -295,15 +295,28 @@ TEST(FileFormat, SavedFileReadsBackUnchanged)
     ASSERT_TRUE(kh.save_KHFile());
     const std::string saved = readBytes(dir.file("built.kh"));
 
-    // From then on the records keep every byte; the tail carries the new verifier, the
-    // time of the save, this version and the path, and the trailer keeps its salt.
+    // Every save enciphers every text anew, under a fresh seed: the records keep their
+    // plain items and their accounts, and no enciphered text of the save before.
     detail::Image before;
     detail::Image after;
     ASSERT_TRUE(detail::readImage(first, before));
     ASSERT_TRUE(detail::readImage(saved, after));
-    const size_t recordsEnd = first.find(before.test) - 2;
-    EXPECT_EQ(saved.substr(0, recordsEnd), first.substr(0, recordsEnd));
     ASSERT_EQ(after.accounts.size(), 2u);
+    for (size_t a = 0; a < 2; ++a) {
+        const auto& was = before.accounts[a];
+        const auto& is = after.accounts[a];
+        EXPECT_EQ(is.Type, was.Type);
+        EXPECT_EQ(is.uid, was.uid);
+        EXPECT_NE(is.nonce, was.nonce) << "a fresh nonce at every save";
+        detail::forEachText(was.texts(), [&](int i, std::string_view text) {
+            const std::string_view now = is.text(i);
+            if (text.ends_with("KH_MP//"))
+                EXPECT_NE(now, text) << i;
+            else
+                EXPECT_EQ(now, text) << i;
+        });
+    }
+    EXPECT_NE(after.trailer.seed, before.trailer.seed);
     EXPECT_EQ(after.accounts[0].ID, 1) << "identifiers are renumbered";
     EXPECT_EQ(after.accounts[1].ID, 2);
     EXPECT_EQ(after.version, "4.0.118");

@@ -147,15 +147,16 @@ TEST(HostileInput, TextsAtTheLimitOfTheirCount)
     KH kh;
     ASSERT_TRUE(kh.create_KHFile(path, Password));
 
-    // The longest plain text whose enciphered form still fits 65,535 bytes.
+    // The longest plain text whose enciphered form still fits 65,535 bytes: padded to
+    // 16-byte steps, the stored form of the next length is a step longer.
     size_t longestSecret = 0;
     for (size_t length = 49100; length < 49200; ++length) {
-        if (KHTestAccess::encrypt_Field(kh, std::string(length, 's')).size() > detail::MaxTextLength)
+        if (KHTestAccess::encrypt_Text(kh, std::string(length, 's')).size() > detail::MaxTextLength)
             break;
         longestSecret = length;
     }
-    ASSERT_EQ(KHTestAccess::encrypt_Field(kh, std::string(longestSecret, 's')).size(), 65535u)
-        << "the stored form can be exactly 65,535 bytes long";
+    ASSERT_GT(longestSecret, 0u);
+    ASSERT_LE(KHTestAccess::encrypt_Text(kh, std::string(longestSecret, 's')).size(), 65535u);
 
     struct Case {
         const char* name;
@@ -166,8 +167,8 @@ TEST(HostileInput, TextsAtTheLimitOfTheirCount)
     const Case cases[] = {
         {"another kind's text of 65,535 bytes", 65535, 0, true},
         {"another kind's text of 65,536 bytes", 65536, 0, true},
-        {"an enciphered text of 65,535 bytes", 0, longestSecret, true},
-        {"an enciphered text of 65,536 bytes or more", 0, longestSecret + 1, false},
+        {"the longest enciphered text that fits", 0, longestSecret, true},
+        {"an enciphered text one byte longer", 0, longestSecret + 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

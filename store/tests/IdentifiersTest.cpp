@@ -3,6 +3,8 @@
 // other writers left as they are.
 #include "TestSupport.h"
 
+#include "FileFormat.h"
+
 #include <botan/hex.h>
 #include <gtest/gtest.h>
 
@@ -23,6 +25,7 @@ namespace {
 
 constexpr uint16_t UidsType = 1;
 constexpr uint16_t DeletionsType = 2;
+constexpr uint16_t NoncesType = 3;
 
 std::map<std::string, std::string> uidsByName(KH& kh)
 {
@@ -126,31 +129,50 @@ TEST_F(Identifiers, TrailerSectionsOfOtherWriters)
 {
     const std::vector<std::string> written = uidsOf(kh);
     const std::string saved = readBytes(path);
+    QX_KH::detail::Image image;
+    ASSERT_TRUE(QX_KH::detail::readImage(saved, image));
+    std::string nonces;
+    for (const auto& account : image.accounts)
+        nonces.append(reinterpret_cast<const char*>(account.nonce.data()), account.nonce.size());
     const std::string unknown = section(0x7abc, "a later version's data");
+    const std::string uids = section(UidsType, uidBytes(written));
+    const std::string ours = uids + section(DeletionsType, "") + section(NoncesType, nonces);
     enum class Expect { AsWritten, Drawn, Damaged };
     const struct {
         const char* name;
+        uint16_t version;  // of the trailer: 1 holds texts of the earlier form
         std::string sections;
         Expect expect;
     } cases[] = {
-        {"as our writer writes them", section(UidsType, uidBytes(written)) + section(DeletionsType, ""),
-         Expect::AsWritten},
-        {"an unknown section beside them",
-         unknown + section(UidsType, uidBytes(written)) + section(DeletionsType, "") + unknown, Expect::AsWritten},
-        {"none (an older writer)", "", Expect::Drawn},
-        {"one identifier short", section(UidsType, uidBytes({written[0], written[1]})), Expect::Drawn},
-        {"one identifier too many", section(UidsType, uidBytes({written[0], written[1], written[2], written[0]})),
+        {"as our writer writes them", 2, ours, Expect::AsWritten},
+        {"an unknown section beside them", 2, unknown + ours + unknown, Expect::AsWritten},
+        // The texts of version 2 cannot be read without their identifiers and nonces.
+        {"none", 2, "", Expect::Damaged},
+        {"no nonces", 2, uids, Expect::Damaged},
+        {"one nonce short", 2, uids + section(NoncesType, nonces.substr(16)), Expect::Damaged},
+        {"the nonces twice", 2, ours + section(NoncesType, nonces), Expect::Damaged},
+        {"one identifier short", 2, section(UidsType, uidBytes({written[0], written[1]})) + section(NoncesType, nonces),
+         Expect::Damaged},
+        {"one identifier twice", 2,
+         section(UidsType, uidBytes({written[0], written[1], written[0]})) + section(NoncesType, nonces),
+         Expect::Damaged},
+        {"version 1 as its writer wrote them", 1, uids + section(DeletionsType, ""), Expect::AsWritten},
+        {"version 1, nonces mean nothing there", 1, ours, Expect::AsWritten},
+        {"version 1 without identifiers (an older writer)", 1, "", Expect::Drawn},
+        {"version 1, one identifier short", 1, section(UidsType, uidBytes({written[0], written[1]})), Expect::Drawn},
+        {"version 1, one identifier too many", 1,
+         section(UidsType, uidBytes({written[0], written[1], written[2], written[0]})), Expect::Drawn},
+        {"version 1, one identifier twice", 1, section(UidsType, uidBytes({written[0], written[1], written[0]})),
          Expect::Drawn},
-        {"one identifier twice", section(UidsType, uidBytes({written[0], written[1], written[0]})), Expect::Drawn},
-        {"identifiers not a whole number", section(UidsType, uidBytes(written) + "x"), Expect::Damaged},
-        {"a deletion cut short", section(DeletionsType, deletionBytes(written[0], 45000).substr(1)),
+        {"identifiers not a whole number", 1, section(UidsType, uidBytes(written) + "x"), Expect::Damaged},
+        {"a deletion cut short", 1, section(DeletionsType, deletionBytes(written[0], 45000).substr(1)),
          Expect::Damaged},
-        {"the identifiers twice", section(UidsType, uidBytes(written)) + section(UidsType, uidBytes(written)),
-         Expect::Damaged},
+        {"the identifiers twice", 1, uids + uids, Expect::Damaged},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        KHTestAccess::writeResealed(kh, path, saved, [&](std::string& sections) { sections = c.sections; });
+        KHTestAccess::writeResealed(
+            kh, path, saved, [&](std::string& sections) { sections = c.sections; }, c.version);
         KH reader;
         const bool opened = reader.load_KHFile(path, Password);
         if (c.expect == Expect::Damaged) {
@@ -178,7 +200,7 @@ TEST_F(Identifiers, TrailerSectionsOfOtherWriters)
     }
 
     // A master password change writes the file anew, and keeps the unknown section too.
-    KHTestAccess::writeResealed(kh, path, saved, [&](std::string& sections) { sections = unknown; });
+    KHTestAccess::writeResealed(kh, path, saved, [&](std::string& sections) { sections = unknown + ours; });
     ASSERT_TRUE(kh.load_KHFile(path, Password));
     ASSERT_TRUE(kh.change_MasterPassword(WrongPassword));
     EXPECT_EQ(occurrences(readBytes(path), unknown), 1u);

@@ -245,3 +245,49 @@ TEST(Siv, ManyAtOnceMatchesBotanAndRefusesAlteredTexts)
         }
     }
 }
+
+// The steps of S2V (a prefix of associated data made once, then many texts from it)
+// give the bytes of the whole operation, one text at a time or many at once.
+TEST(Siv, PrefixedTextsOneOrManyAtOnceMatchBotan)
+{
+    std::mt19937 random(7816);
+    Botan::System_RNG rng;
+    Siv siv("AES-256");
+    for (int round = 0; round < 40; ++round) {
+        const Bytes key = randomBytes(rng, 64);
+        siv.setKey(key.data(), key.size());
+        const std::vector<Bytes> parts = {randomBytes(rng, 32), randomBytes(rng, 2)};
+        Siv::Prefix prefix = siv.start();
+        siv.absorb(prefix, parts[0].data(), parts[0].size());
+        Siv::absorbMac(prefix, siv.cmacOf(parts[1].data(), parts[1].size()));
+        const size_t count = 1 + random() % 30;
+        std::vector<Bytes> plains;
+        std::vector<Bytes> sealed(count);
+        std::vector<Siv::Job> jobs;
+        for (size_t j = 0; j < count; ++j)
+            plains.push_back(randomBytes(rng, j % 4 == 0 ? random() % 200 : random() % 40));
+        for (size_t j = 0; j < count; ++j) {
+            sealed[j].assign(plains[j].size() + Siv::TagSize, 0);
+            jobs.push_back({plains[j].data(), plains[j].size(), sealed[j].data(), false, &prefix});
+        }
+        siv.encryptMany(jobs.data(), jobs.size());
+        for (size_t j = 0; j < count; ++j) {
+            const Bytes expected = botans("AES-256/SIV", key, plains[j], parts, false);
+            ASSERT_EQ(sealed[j], expected) << "round " << round << " text " << j;
+            Bytes one(expected.size());
+            siv.encryptFrom(prefix, plains[j].data(), plains[j].size(), one.data());
+            ASSERT_EQ(one, expected);
+        }
+        std::vector<Bytes> opened(count);
+        jobs.clear();
+        for (size_t j = 0; j < count; ++j) {
+            opened[j].assign(plains[j].size(), 0xaa);
+            jobs.push_back({sealed[j].data(), sealed[j].size(), opened[j].data(), false, &prefix});
+        }
+        siv.decryptMany(jobs.data(), jobs.size());
+        for (size_t j = 0; j < count; ++j) {
+            ASSERT_TRUE(jobs[j].ok);
+            ASSERT_EQ(opened[j], plains[j]);
+        }
+    }
+}

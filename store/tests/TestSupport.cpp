@@ -22,14 +22,63 @@ detail::Image& KHTestAccess::image(KH& kh)
 }
 
 void KHTestAccess::writeResealed(KH& kh, const std::string& path, const std::string& bytes,
-                                 const std::function<void(std::string&)>& edit)
+                                 const std::function<void(std::string&)>& edit, uint16_t trailerVersion)
 {
     detail::Image image;
     ASSERT_TRUE(detail::readImage(bytes, image));
     ASSERT_EQ(image.trailer.salt, kh.d_->image.trailer.salt) << "resealed under the open file's key";
+    std::string texts;
+    if (trailerVersion < detail::SeededVersion && image.seeded()) {
+        // The texts in the earlier form: deciphered under the file's key, enciphered under
+        // the key itself.
+        detail::TextKey& from = detail::keyTexts(kh.d_->masterTexts, kh.d_->master, image);
+        detail::TextKey to;
+        to.legacy = &kh.d_->master;
+        std::vector<const detail::StoredAccount*> sources;
+        std::vector<detail::Uid> uids;
+        std::vector<detail::Nonce> nonces;
+        for (const auto& account : image.accounts) {
+            sources.push_back(&account);
+            uids.push_back(account.uid);
+            nonces.push_back(account.nonce);
+        }
+        std::vector<size_t> ends;
+        ASSERT_TRUE(detail::recipherTexts(*kh.d_, from, to, sources.data(), uids.data(), nonces.data(),
+                                          sources.size(), texts, ends));
+        size_t begin = 0;
+        for (size_t i = 0; i < image.accounts.size(); ++i) {
+            image.accounts[i].fileTexts = std::string_view(texts).substr(begin, ends[i] - begin);
+            image.accounts[i].fileCommonAt = 0;
+            begin = ends[i];
+        }
+        image.test = kh.encrypt_Field("KHtest");
+    }
+    image.trailer.version = trailerVersion;
     edit(image.trailer.sections);
     std::string out;
     ASSERT_TRUE(detail::writeImage(image, out));
+    detail::appendTrailer(out, image.trailer, kh.d_->master.derivedKey());
+    khtest::writeBytes(path, out);
+}
+
+std::string KHTestAccess::encrypt_Text(KH& kh, std::string_view plain)
+{
+    detail::TextKey& key = kh.key_Texts(kh.d_->master, kh.d_->image);
+    std::string stored;
+    detail::sealText(*kh.d_, key, detail::accountPrefix(key, {}, {}), detail::itemOf(detail::SecretCodeText), plain,
+                     stored);
+    return stored;
+}
+
+void KHTestAccess::reseal(KH& kh, const std::string& path, const std::string& bytes)
+{
+    detail::Image image;
+    ASSERT_TRUE(detail::readImage(bytes, image));
+    ASSERT_EQ(image.trailer.salt, kh.d_->image.trailer.salt) << "resealed under the open file's key";
+    size_t start = 0;
+    detail::Trailer trailer;
+    ASSERT_EQ(detail::readTrailer(bytes, trailer, start), detail::TrailerRead::Found);
+    std::string out = bytes.substr(0, start);
     detail::appendTrailer(out, image.trailer, kh.d_->master.derivedKey());
     khtest::writeBytes(path, out);
 }
@@ -216,6 +265,8 @@ void writeFileAtCosts(const std::string& path, const std::string& password, cons
     QX_KH::KH cipher;
     QX_KH::detail::Image& image = QX_KH::KHTestAccess::image(cipher);
     image.salted = true;
+    // Texts of the earlier form, so a trailer of version 1: what an older writer left.
+    image.trailer.version = 1;
     image.trailer.salt = QX_KH::detail::freshSalt();
     image.trailer.params = params;
     QX_KH::KHTestAccess::set_MasterPassword(cipher, password);

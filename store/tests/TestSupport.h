@@ -25,6 +25,8 @@ struct KHTestAccess {
     {
         return kh.decrypt_Field(stored, key);
     }
+    // A text as the open file stores them (for an account of identifier and nonce zero).
+    static std::string encrypt_Text(KH& kh, std::string_view plain);
     static void set_MasterPassword(KH& kh, const std::string& password) { kh.set_MasterPassword(password); }
     static std::string get_MasterPassword(KH& kh) { return kh.get_MasterPassword(); }
     static detail::Image& image(KH& kh);
@@ -32,8 +34,13 @@ struct KHTestAccess {
     static const Botan::secure_vector<uint8_t>& masterKey(KH& kh);
     // Writes bytes to path as a password file under kh's open file's key and salt, with the
     // trailer's sections edited: what another writer of the format could have written.
+    // With trailerVersion 1 the texts are written in the earlier form (no associated data,
+    // under the key itself), as a file of that version holds them.
     static void writeResealed(KH& kh, const std::string& path, const std::string& bytes,
-                              const std::function<void(std::string& sections)>& edit);
+                              const std::function<void(std::string& sections)>& edit, uint16_t trailerVersion = 2);
+    // Seals bytes (a password file under kh's open file's key, whose layout or texts a test
+    // changed) again, as a writer with the key could.
+    static void reseal(KH& kh, const std::string& path, const std::string& bytes);
     static void setFileOps(KH& kh, std::shared_ptr<detail::FileOps> ops);
     static bool encrypt_Account(KH& kh, const Account& account, detail::StoredAccount& stored)
     {

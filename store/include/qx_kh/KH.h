@@ -60,6 +60,7 @@ struct State;
 struct StoredAccount;
 struct Image;
 struct Listed;
+struct TextKey;
 }  // namespace detail
 
 class KH {
@@ -137,9 +138,9 @@ public:
     // identifier once, with its latest time; the oldest are forgotten beyond a bound).
     std::vector<AccountDeletion> get_Deletions() const;
     void add_Deletions(const std::vector<AccountDeletion>& Deletions);
-    // Writes the image, re-keyed under a fresh salt, to another file that becomes the open
-    // one, all or nothing; the old file stays as it is. For an open file deleted or
-    // replaced behind the program's back.
+    // Writes the image, every text enciphered anew under a fresh seed, to another file that
+    // becomes the open one, all or nothing; the old file stays as it is. For an open file
+    // deleted or replaced behind the program's back.
     bool save_KHFileAs(const std::string& FileName);
     void deleteKHFile(const std::string& KHFileName);
     bool isLoaded() const;
@@ -207,9 +208,18 @@ public:
 private:
     friend struct KHTestAccess;
 
+    // A text in the form of the earlier files (no associated data, under the master
+    // password's key itself), as files of that form hold them.
     std::string encrypt_Field(std::string_view plain);
     std::string decrypt_Field(std::string_view stored);
     std::string decrypt_Field(std::string_view stored, std::string_view key);
+    // The key of image's texts under engine's key (master's or keyed's).
+    detail::TextKey& key_Texts(crypto::CipherEngine& engine, const detail::Image& image);
+    // Drops the key of another file: keyed, and the texts' key made from it.
+    void drop_Keyed();
+    // The plain text of one enciphered text of a stored account of the image; "" when it
+    // does not decipher.
+    std::string open_Text(const detail::StoredAccount& stored, int index);
     void set_MasterPassword(const std::string& password);
     std::string get_MasterPassword();
     void renew_Test(detail::Image& image);
@@ -223,8 +233,11 @@ private:
     // the one keyed for it: the master engine, or the other one, which the caller drops.
     LoadResult read_File(const std::string& fileName, const std::string& password, detail::Image& image,
                          crypto::CipherEngine*& engine, bool allowCostly = false);
-    // Writes the image under password and a fresh salt to fileName, then loads that.
-    bool rekey_File(const std::string& password, const std::string& fileName);
+    // Writes the image to fileName, every text enciphered anew under a fresh seed and fresh
+    // nonces, then loads that: under password and a fresh salt with the default costs, or
+    // (keepSalt) under the key and costs the image has. Nothing is written when a text
+    // does not decipher.
+    bool rekey_File(const std::string& password, const std::string& fileName, bool keepSalt);
     // Forgets the image, the keys and every scratch buffer (close_KHFile then wipes the stack).
     [[gnu::noinline]] void forget_File();
     // Loads the file again after a write and records how that renumbered the accounts.
@@ -233,14 +246,15 @@ private:
     // identifier, or by kind, account name and description when the file has none; the
     // accounts so paired then keep the image's identifiers.
     std::vector<std::pair<int32_t, int32_t>> pair_Reloaded(detail::Image& fresh, crypto::CipherEngine& engine);
-    // The accounts of image as stored, deciphered by engine, with their identifiers or none.
-    void fill_Copy(const detail::Image& image, crypto::CipherEngine& engine, bool withUids, StoredCopy& copy);
+    // The accounts of image as stored, deciphered by key, with their identifiers or none.
+    void fill_Copy(const detail::Image& image, detail::TextKey& key, bool withUids, StoredCopy& copy);
+    // Enciphers the account into stored under the image's key, with stored's identifier
+    // (which the caller sets) and a fresh nonce.
     bool encrypt_Account(const Account& account, detail::StoredAccount& stored);
     Account decrypt_Account(const detail::StoredAccount& stored, double now);
     // Overwrites every field of into, reusing the memory its texts already hold.
     void decrypt_Account(const detail::StoredAccount& stored, double now, Account& into);
-    void decrypt_Account(const detail::StoredAccount& stored, double now, Account& into,
-                         crypto::CipherEngine& engine);
+    void decrypt_Account(const detail::StoredAccount& stored, double now, Account& into, detail::TextKey& key);
     void decrypt_Summaries(const detail::StoredAccount* const* stored, AccountSummary* into, size_t count);
     // Makes sure the field cipher has its key; false when it cannot have one.
     bool key_FieldCipher();
