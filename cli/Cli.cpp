@@ -14,6 +14,13 @@ Cli::Cli(std::istream& input, int inputFd, std::ostream& out, std::ostream& err)
 {
 }
 
+QX_KH::KH& Cli::kh() const
+{
+    if (!kh_)
+        kh_ = std::make_unique<QX_KH::KH>();
+    return *kh_;
+}
+
 std::string Cli::usage()
 {
     return "Usage: kh-cli COMMAND [ARGUMENTS]\n"

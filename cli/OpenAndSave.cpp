@@ -36,8 +36,8 @@ std::string Cli::open(const std::string& file, const std::string& prompt)
     const std::string path = fullPath(file);
     const Secret password = readSecret(prompt, "master password");
     const QX_KH::LoadResult loaded = withEarlierBlanks(password, [&](const std::string& text) {
-        kh_.load_KHFile(path, text);
-        return kh_.get_LastLoadResult();
+        kh().load_KHFile(path, text);
+        return kh().get_LastLoadResult();
     });
     if (loaded != QX_KH::LoadResult::Opened) {
         switch (loaded) {
@@ -56,7 +56,7 @@ void Cli::checkUnchanged(const std::string& file) const
 {
     // The store took the file's stamp just before it read it: a change made while it
     // read is noticed too.
-    if (QX_KH::DiskStamp::of(kh_.get_FullFileName()) != kh_.get_LoadedStamp())
+    if (QX_KH::DiskStamp::of(kh().get_FullFileName()) != kh().get_LoadedStamp())
         throw failure(file + " changed on disk after kh-cli read it (another program or a synchronisation "
                              "service wrote it); nothing was written: run the command again");
 }
@@ -64,11 +64,11 @@ void Cli::checkUnchanged(const std::string& file) const
 void Cli::save(const std::string& file)
 {
     checkUnchanged(file);
-    if (kh_.save_KHFile())
+    if (kh().save_KHFile())
         return;
     // The store reloads the file after writing it: a store that is no longer loaded wrote
     // the new file and could not read it back.
-    if (!kh_.isLoaded())
+    if (!kh().isLoaded())
         throw failure("the file " + file + " changed, but reading it back failed; check it with kh-cli ls");
     throw failure("cannot save " + file + "; the file is unchanged");
 }

@@ -1,6 +1,6 @@
 #include "State.h"
 
-#include <botan/mem_ops.h>
+#include "crypto/SecureMemory.h"
 
 #include <cstring>
 
@@ -12,7 +12,7 @@ void scrub(std::string& text)
     // the capacity (which never reallocates) fills that with zeros first.
     const size_t size = text.size();
     text.resize(text.capacity());
-    Botan::secure_scrub_memory(text.data(), text.size());
+    crypto::wipe(text.data(), text.size());
     text.resize(size);
 }
 
@@ -24,7 +24,11 @@ void scrub(Account& account)
 
 void wipeScratch(State& state)
 {
-    // secure_vector wipes what it gives back; the strings are wiped to their capacity.
+#if defined(KEYHOLD_TEST_NO_WIPES)
+    (void)state;
+    return;
+#endif
+    // The secret pool wipes what it gets back; the strings are wiped to their capacity.
     state.plainBuffer = {};
     state.cipherBuffer = {};
     for (std::string* text : {&state.stripped, &state.lowerField, &state.emptySealed}) {

@@ -5,9 +5,8 @@
 #include "FileOps.h"
 #include "Image.h"
 #include "crypto/CipherEngine.h"
+#include "crypto/SecureMemory.h"
 #include "crypto/TextCodec.h"
-
-#include <botan/secmem.h>
 
 #include <functional>
 #include <memory>
@@ -20,7 +19,8 @@ namespace QX_KH::detail {
 
 inline constexpr std::string_view Marker = "KH_MP//";
 
-struct State {
+// In the secret pool: the engines hold their subkeys inline.
+struct State : crypto::InSecretPool {
     Image image;
     std::shared_ptr<FileOps> files = systemFileOps();
 
@@ -34,8 +34,8 @@ struct State {
     // (old ID, new ID) of the last save, sorted by the old ID; empty after any other load.
     std::vector<std::pair<int32_t, int32_t>> renumbered;
 
-    Botan::secure_vector<uint8_t> plainBuffer;
-    Botan::secure_vector<uint8_t> cipherBuffer;
+    crypto::SecureBytes plainBuffer;
+    crypto::SecureBytes cipherBuffer;
     std::string stripped;
     std::string lowerField;  // scratch for lower-casing a text that is not plain ASCII
     std::vector<crypto::Siv::Job> jobs;

@@ -67,7 +67,7 @@ bool withinBounds(const crypto::Argon2Params& params)
 }
 
 std::array<uint8_t, SealSize> sealOf(std::string_view sealed, const Trailer& trailer,
-                                     const Botan::secure_vector<uint8_t>& masterKey)
+                                     std::span<const uint8_t> masterKey)
 {
     const auto kdf = Botan::KDF::create_or_throw("HKDF(SHA-256)");
     const auto sealKey = kdf->derive_key(32, masterKey.data(), masterKey.size(), trailer.salt.data(),
@@ -119,7 +119,7 @@ TrailerRead readTrailer(std::string_view file, Trailer& trailer, size_t& start)
     return TrailerRead::Found;
 }
 
-void appendTrailer(std::string& bytes, const Trailer& trailer, const Botan::secure_vector<uint8_t>& masterKey)
+void appendTrailer(std::string& bytes, const Trailer& trailer, std::span<const uint8_t> masterKey)
 {
     const size_t start = bytes.size();
     bytes.append(Magic, sizeof Magic);
@@ -137,7 +137,7 @@ void appendTrailer(std::string& bytes, const Trailer& trailer, const Botan::secu
     bytes.append(reinterpret_cast<const char*>(seal.data()), seal.size());
 }
 
-bool sealMatches(std::string_view file, const Trailer& trailer, const Botan::secure_vector<uint8_t>& masterKey)
+bool sealMatches(std::string_view file, const Trailer& trailer, std::span<const uint8_t> masterKey)
 {
     if (file.size() < SealSize)
         return false;
