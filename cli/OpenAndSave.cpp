@@ -18,7 +18,7 @@ QX_KH::LoadResult Cli::withEarlierBlanks(const Secret& typed,
 {
     // Blanks at either end are no part of a master password, as in the main program;
     // a file made by an earlier kh-cli may still have them in its password.
-    const Secret usual{std::string(QX_KH::trimMasterPassword(typed.text()))};
+    const Secret usual{QX_KH::trimMasterPassword(typed.text())};
     const QX_KH::LoadResult result = attempt(usual.text());
     if (result == QX_KH::LoadResult::WrongPassword && usual.text().size() != typed.text().size())
         return attempt(typed.text());

@@ -67,14 +67,19 @@ void Cli::list(const Arguments& args)
 
 void Cli::search(const Arguments& args)
 {
-    args.allowOnly({});
-    args.expectPositionals(2, "search FILE KEY");
-    const std::string& key = args.positionals()[1];
-    if (isBlank(key))
+    args.allowOnly({"prompt"});
+    // A key may be a piece of a secret: --prompt reads it like a password, so that it
+    // stays out of the shell's history and the process list.
+    const bool prompted = args.has("prompt");
+    args.expectPositionals(prompted ? 1 : 2, "search FILE KEY, or search FILE --prompt");
+    if (!prompted && isBlank(args.positionals()[1]))
         throw usageError("the search key is blank");
     open(args.positionals()[0]);
+    const Secret key = prompted ? readSecret("Search key: ", "search key") : Secret(args.positionals()[1]);
+    if (isBlank(key.text()))
+        throw usageError("the search key is blank");
     std::vector<Account> found;
-    kh().find_Accounts(key, found);
+    kh().find_Accounts(key.text(), found);
     printListed(found);
 }
 
