@@ -112,7 +112,7 @@ SecureBytes hkdfKey(std::string_view keyText)
 }  // namespace
 
 SecureBytes deriveArgon2id(std::string_view password, std::span<const uint8_t> salt,
-                                             const Argon2Params& params)
+                           const Argon2Params& params)
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)

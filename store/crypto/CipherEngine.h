@@ -31,7 +31,7 @@ struct Argon2Params {
 // The bytes of an Argon2id key of 64 bytes; throws on failure (parameters out of range,
 // no memory). A salt of other than 16 bytes is first hashed to 16 (libsodium's size).
 SecureBytes deriveArgon2id(std::string_view password, std::span<const uint8_t> salt,
-                                             const Argon2Params& params);
+                           const Argon2Params& params);
 
 // Argon2id's last hash, the block ciphers' key expansion and the seal's key derivation
 // leave copies of a key in the stack frames they used, below their caller. An object of

@@ -17,6 +17,14 @@
 
 using namespace QX_KH::crypto;
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KH_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KH_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace {
 
 // The VmFlags of the mapping of this process that holds p ("" when none does).
@@ -63,10 +71,13 @@ TEST(SecretPool, TheStoresAndBotansSecretsShareOneLockedRegionOutOfCoreDumps)
     EXPECT_NE(flags.find(" dd "), std::string::npos) << flags;
     rlimit limit{};
     ASSERT_EQ(::getrlimit(RLIMIT_MEMLOCK, &limit), 0);
+#ifndef KH_UNDER_ADDRESS_SANITIZER
+    // (AddressSanitizer answers mlock with success and locks nothing.)
     if (limit.rlim_cur >= 512 * 1024) {
         EXPECT_TRUE(secretPoolState().locked);
         EXPECT_NE(flags.find(" lo "), std::string::npos) << flags;
     }
+#endif
 }
 
 TEST(SecretPool, BlocksAreWipedWhenTheyGoBack)
