@@ -14,6 +14,14 @@
 #include <string>
 #include <vector>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define KH_UNDER_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KH_UNDER_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 namespace KhCliTest {
 namespace {
 
@@ -65,6 +73,11 @@ std::optional<std::vector<std::string>> piecesInMemory(int pid, const std::strin
 
 TEST(SecretMemoryTest, TheMasterPasswordLeavesNoCopyOnceTheFileIsOpen)
 {
+#ifdef KH_UNDER_ADDRESS_SANITIZER
+    // Its shadow memory reserves terabytes of readable address space, and its allocator
+    // keeps freed blocks aside unwiped: the scan means something only without it.
+    GTEST_SKIP() << "the memory scan runs in the build without AddressSanitizer";
+#endif
     const TempFolder folder;
     const std::string file = folder.path("a.kh");
     const std::string password = randomPassword();
