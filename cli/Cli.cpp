@@ -17,6 +17,13 @@ Cli::Cli(std::istream& input, int inputFd, std::ostream& out, std::ostream& err)
 {
 }
 
+QX_KH::KH& Cli::kh() const
+{
+    if (!kh_)
+        kh_ = std::make_unique<QX_KH::KH>();
+    return *kh_;
+}
+
 std::string Cli::usage()
 {
     return "Usage: kh-cli COMMAND [ARGUMENTS]\n"
@@ -25,6 +32,7 @@ std::string Cli::usage()
            "  create FILE                    create a new password file\n"
            "  ls FILE [--kind KIND]          list the accounts (ID, kind, account name, description)\n"
            "  search FILE KEY                list the accounts with a text that contains KEY\n"
+           "  search FILE --prompt           the same, with KEY read like a password (no echo)\n"
            "  show FILE ID [--show-secret]   show one account; secrets only with --show-secret\n"
            "  add FILE --kind KIND --name NAME [FIELD OPTIONS] [--generate LENGTH] [--prompt FIELD]...\n"
            "                                 add an account\n"
@@ -62,8 +70,8 @@ std::string Cli::usage()
            kindNames() +
            " (any letter case).\n"
            "ID: the number that ls shows; it changes when accounts are added or removed.\n"
-           "The master password and prompted fields are read from the terminal without echo, or\n"
-           "line by line from standard input when it is not a terminal.\n"
+           "The master password, prompted fields and a prompted search key are read from the\n"
+           "terminal without echo, or line by line from standard input when it is not a terminal.\n"
            "Exit status: 0 success, 1 failure (wrong password, missing account), 2 bad usage.\n";
 }
 
@@ -95,7 +103,7 @@ int Cli::run(std::span<const std::string> words)
         } else if (command == "ls") {
             list(Arguments(rest));
         } else if (command == "search") {
-            search(Arguments(rest));
+            search(Arguments(rest, {"prompt"}));
         } else if (command == "show") {
             show(Arguments(rest, {"show-secret"}));
         } else if (command == "add") {

@@ -11,6 +11,7 @@
 
 #include <functional>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <span>
 #include <string_view>
@@ -75,8 +76,12 @@ private:
     std::ostream& err_;
     // --allow-costly: a file whose key derivation is unusually slow may be opened.
     bool allowCostly_ = false;
+    // The store, made when a command first needs it: a run that handles no secret (the
+    // usage text) sets up no secret memory.
+    QX_KH::KH& kh() const;
+
     SecretInput secrets_;
-    QX_KH::KH kh_;
+    mutable std::unique_ptr<QX_KH::KH> kh_;
 };
 
 }  // namespace KhCli

@@ -24,7 +24,7 @@ void Cli::generate(const Arguments& args)
     const int32_t many = count ? parseNumber(*count, 1, MaximumPasswordCount, "COUNT") : 1;
     const int32_t size = length ? parseNumber(*length, 1, MaximumPasswordLength, "LENGTH") : 10;
     std::vector<std::string> passwords;
-    kh_.get_TrainPasswords(many, size, passwords);
+    kh().get_TrainPasswords(many, size, passwords);
     if (passwords.size() != static_cast<size_t>(many) ||
         std::any_of(passwords.begin(), passwords.end(),
                     [&](const std::string& password) { return password.size() != static_cast<size_t>(size); }))

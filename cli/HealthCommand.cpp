@@ -66,7 +66,7 @@ void Cli::health(const Arguments& args)
         throw failure(breaches.error());
     open(args.positionals()[0]);
     const double now = QX_KH::nowDate();
-    const KhHealth::HealthReport report = KhHealth::checkHealth(kh_, now, breachFile ? &breaches : nullptr);
+    const KhHealth::HealthReport report = KhHealth::checkHealth(kh(), now, breachFile ? &breaches : nullptr);
     if (!report.breachError.empty())
         throw failure(report.breachError);
 

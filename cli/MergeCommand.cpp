@@ -46,7 +46,7 @@ void Cli::merge(const Arguments& args)
     for (size_t i = 1; i < files.size(); ++i) {
         const std::string& other = files[i];
         const QX_KH::DiskStamp stamp = QX_KH::DiskStamp::of(other);
-        const QX_KH::DiskStamp opened = kh_.get_LoadedStamp();
+        const QX_KH::DiskStamp opened = kh().get_LoadedStamp();
         if (stamp.exists && stamp.device == opened.device && stamp.inode == opened.inode)
             throw usageError(other + " is " + file + " itself");
         std::error_code error;
@@ -60,13 +60,13 @@ void Cli::merge(const Arguments& args)
             // A costly file's key, allowed, is derived ahead: a copy is never derived unasked.
             if (allowCostly_)
                 QX_KH::KH::prepare_Key(path, text, true);
-            return kh_.read_Copy(path, copy, &text);
+            return kh().read_Copy(path, copy, &text);
         });
         if (read == QX_KH::LoadResult::Costly)
             throw failure(loadFailure(read, other));
         if (read != QX_KH::LoadResult::Opened)
             throw failure("wrong master password, or " + other + " is not a Keyhold password file");
-        KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(kh_, std::move(copy));
+        KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(kh(), std::move(copy));
         if (!result.ok)
             throw failure("cannot store the accounts of " + other + " in " + file + "; nothing was written");
         changed = changed || result.changed;

@@ -18,7 +18,7 @@ QX_KH::LoadResult Cli::withEarlierBlanks(const Secret& typed,
 {
     // Blanks at either end are no part of a master password, as in the main program;
     // a file made by an earlier kh-cli may still have them in its password.
-    const Secret usual{std::string(QX_KH::trimMasterPassword(typed.text()))};
+    const Secret usual{QX_KH::trimMasterPassword(typed.text())};
     const QX_KH::LoadResult result = attempt(usual.text());
     if (result == QX_KH::LoadResult::WrongPassword && usual.text().size() != typed.text().size())
         return attempt(typed.text());
@@ -36,12 +36,12 @@ std::string Cli::open(const std::string& file, const std::string& prompt)
     const std::string path = fullPath(file);
     const Secret password = readSecret(prompt, "master password");
     const QX_KH::LoadResult loaded = withEarlierBlanks(password, [&](const std::string& text) {
-        kh_.load_KHFile(path, text, allowCostly_);
-        return kh_.get_LastLoadResult();
+        kh().load_KHFile(path, text, allowCostly_);
+        return kh().get_LastLoadResult();
     });
     if (loaded != QX_KH::LoadResult::Opened)
         throw failure(loadFailure(loaded, file));
-    if (kh_.get_CostsBelowDefaults())
+    if (kh().get_CostsBelowDefaults())
         err_ << "kh-cli: " << file
              << " is protected by a weaker key derivation than the default; the next change saved to it "
                 "re-keys it at the default costs\n";
@@ -69,7 +69,7 @@ void Cli::checkUnchanged(const std::string& file) const
 {
     // The store took the file's stamp just before it read it: a change made while it
     // read is noticed too.
-    if (QX_KH::DiskStamp::of(kh_.get_FullFileName()) != kh_.get_LoadedStamp())
+    if (QX_KH::DiskStamp::of(kh().get_FullFileName()) != kh().get_LoadedStamp())
         throw failure(file + " changed on disk after kh-cli read it (another program or a synchronisation "
                              "service wrote it); nothing was written: run the command again");
 }
@@ -77,11 +77,11 @@ void Cli::checkUnchanged(const std::string& file) const
 void Cli::save(const std::string& file)
 {
     checkUnchanged(file);
-    if (kh_.save_KHFile())
+    if (kh().save_KHFile())
         return;
     // The store reloads the file after writing it: a store that is no longer loaded wrote
     // the new file and could not read it back.
-    if (!kh_.isLoaded())
+    if (!kh().isLoaded())
         throw failure("the file " + file + " changed, but reading it back failed; check it with kh-cli ls");
     throw failure("cannot save " + file + "; the file is unchanged");
 }

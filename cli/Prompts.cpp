@@ -50,7 +50,7 @@ Secret Cli::readNewMasterPassword(const std::string& prompt)
         throw failure(masterPasswordRefusal(check.verdict));
     if (QX_KH::trimMasterPassword(repeated.text()) != check.password)
         throw failure("the two master passwords differ");
-    return Secret(std::string(check.password));
+    return Secret(check.password);
 }
 
 }  // namespace KhCli

@@ -61,20 +61,25 @@ void Cli::list(const Arguments& args)
     open(args.positionals()[0]);
     // A list needs only the names: the other texts of the accounts stay enciphered.
     std::vector<QX_KH::AccountSummary> summaries;
-    kh_.get_AccountSummaries(summaries, kind.value_or(Accounts::nd));
+    kh().get_AccountSummaries(summaries, kind.value_or(Accounts::nd));
     printListed(summaries);
 }
 
 void Cli::search(const Arguments& args)
 {
-    args.allowOnly({});
-    args.expectPositionals(2, "search FILE KEY");
-    const std::string& key = args.positionals()[1];
-    if (isBlank(key))
+    args.allowOnly({"prompt"});
+    // A key may be a piece of a secret: --prompt reads it like a password, so that it
+    // stays out of the shell's history and the process list.
+    const bool prompted = args.has("prompt");
+    args.expectPositionals(prompted ? 1 : 2, "search FILE KEY, or search FILE --prompt");
+    if (!prompted && isBlank(args.positionals()[1]))
         throw usageError("the search key is blank");
     open(args.positionals()[0]);
+    const Secret key = prompted ? readSecret("Search key: ", "search key") : Secret(args.positionals()[1]);
+    if (isBlank(key.text()))
+        throw usageError("the search key is blank");
     std::vector<Account> found;
-    kh_.find_Accounts(key, found);
+    kh().find_Accounts(key.text(), found);
     printListed(found);
 }
 
@@ -85,7 +90,7 @@ void Cli::show(const Arguments& args)
     const int32_t id = parseId(args.positionals()[1]);
     const bool showSecret = args.has("show-secret");
     open(args.positionals()[0]);
-    const Account account = kh_.get_Account_ByID(id, Accounts::nd);
+    const Account account = kh().get_Account_ByID(id, Accounts::nd);
     if (account.Common.ID != id)
         throw failure("no account with ID " + std::to_string(id));
 
@@ -131,16 +136,16 @@ void Cli::info(const Arguments& args)
     args.expectPositionals(1, "info FILE");
     const std::string path = open(args.positionals()[0]);
     out_ << "File: " << printable(path, false) << '\n';
-    out_ << "Accounts: " << kh_.get_PasswordsCount() << '\n';
+    out_ << "Accounts: " << kh().get_PasswordsCount() << '\n';
     for (const auto kind : QX_KH::KindWalkOrder)
-        out_ << "  " << kindName(kind) << ": " << kh_.get_PasswordsCountSingle(kind) << '\n';
+        out_ << "  " << kindName(kind) << ": " << kh().get_PasswordsCountSingle(kind) << '\n';
 
     const double now = QX_KH::nowDate();
     std::unordered_map<std::string, int> uses;
     int expired = 0;
     std::vector<Account> accounts;
     for (const auto kind : QX_KH::KindWalkOrder) {
-        kh_.get_Accounts(accounts, kind);
+        kh().get_Accounts(accounts, kind);
         for (auto& account : accounts) {
             const double expiration = account.Common.Credentials.SecretCodeExpiration;
             if (QX_KH::is_ValidDate(expiration) && expiration < now)

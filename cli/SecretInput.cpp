@@ -1,5 +1,7 @@
 #include "SecretInput.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <termios.h>
@@ -58,6 +60,13 @@ private:
 
 }  // namespace
 
+Secret::Secret(std::string_view text)
+{
+    // Room first, so that the copy is the only one.
+    text_.reserve(text.size());
+    text_.assign(text);
+}
+
 Secret::Secret(Secret&& other) noexcept : text_(std::move(other.text_))
 {
     other.wipe();
@@ -86,6 +95,27 @@ void Secret::wipe() noexcept
     text_.clear();
 }
 
+void Secret::append(char c)
+{
+    if (text_.size() == text_.capacity()) {
+        // The string would grow by itself and free its old buffer unwiped.
+        std::string bigger;
+        bigger.reserve(std::max<size_t>(64, 2 * text_.capacity()));
+        bigger.assign(text_);
+        wipe();
+        text_.swap(bigger);
+    }
+    text_.push_back(c);
+}
+
+void Secret::dropLast() noexcept
+{
+    if (!text_.empty()) {
+        text_.back() = '\0';
+        text_.pop_back();
+    }
+}
+
 SecretInput::SecretInput(std::istream& input, int fd, std::ostream& prompts)
     : input_(input), fd_(fd), prompts_(prompts), terminal_(::isatty(fd) == 1)
 {
@@ -93,23 +123,50 @@ SecretInput::SecretInput(std::istream& input, int fd, std::ostream& prompts)
 
 bool SecretInput::read(const std::string& prompt, Secret& secret)
 {
-    std::string line;
+    secret.wipe();
     bool ok = false;
     if (terminal_) {
         {
             // Echo goes off before the prompt shows, so nothing typed after it is echoed.
             const EchoOff quiet(fd_);
             prompts_ << prompt << std::flush;
-            ok = static_cast<bool>(std::getline(input_, line));
+            ok = readLine(secret);
         }
         prompts_ << '\n' << std::flush;
     } else {
-        ok = static_cast<bool>(std::getline(input_, line));
+        ok = readLine(secret);
     }
-    if (ok && !line.empty() && line.back() == '\r')
-        line.pop_back();
-    secret = Secret(std::move(line));
+    if (ok && !secret.text().empty() && secret.text().back() == '\r')
+        secret.dropLast();
     return ok;
+}
+
+bool SecretInput::readLine(Secret& secret)
+{
+    // Byte by byte from the descriptor: a stream would keep the line in its buffer, and
+    // read ahead into the next secret.
+    const bool direct = fd_ >= 0;
+    bool any = false;
+    for (;;) {
+        char c = 0;
+        if (direct) {
+            const ssize_t n = ::read(fd_, &c, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n != 1)
+                break;
+        } else if (!input_.get(c)) {
+            break;
+        }
+        any = true;
+        if (c == '\n')
+            return true;
+        secret.append(c);
+    }
+    if (!direct)
+        input_.clear(input_.rdstate() & ~std::ios::failbit);
+    // As getline: a last line without its line end still counts.
+    return any;
 }
 
 }  // namespace KhCli

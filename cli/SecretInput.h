@@ -6,14 +6,16 @@
 #include <istream>
 #include <ostream>
 #include <string>
+#include <string_view>
 
 namespace KhCli {
 
-// A text that is wiped from memory when it goes.
+// A text that is wiped from memory when it goes, and that never leaves a copy behind
+// while it grows: it is built in place, never moved out of a temporary string.
 class Secret {
 public:
     Secret() = default;
-    explicit Secret(std::string text) : text_(std::move(text)) {}
+    explicit Secret(std::string_view text);
     Secret(const Secret&) = delete;
     Secret& operator=(const Secret&) = delete;
     Secret(Secret&& other) noexcept;
@@ -22,22 +24,31 @@ public:
 
     const std::string& text() const { return text_; }
 
-private:
+    // Adds a character; a longer text moves to a bigger buffer and the old one is wiped.
+    void append(char c);
+    // Removes the last character (a carriage return), wiping it.
+    void dropLast() noexcept;
     void wipe() noexcept;
+
+private:
 
     std::string text_;
 };
 
 class SecretInput {
 public:
-    // prompts go to the terminal user through prompts; input is read through input
-    // (standard input) and fd tells whether it is a terminal.
+    // prompts go to the terminal user through prompts. fd is the descriptor behind input
+    // (standard input): secrets are read from it directly, and it tells whether input is
+    // a terminal; with -1, they are read through input.
     SecretInput(std::istream& input, int fd, std::ostream& prompts);
 
-    // One line without its line end. False at the end of the input.
+    // One line without its line end. False at the end of the input. The line goes
+    // straight into secret, never through a buffer that keeps a copy.
     bool read(const std::string& prompt, Secret& secret);
 
 private:
+    bool readLine(Secret& secret);
+
     std::istream& input_;
     int fd_;
     std::ostream& prompts_;

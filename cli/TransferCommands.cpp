@@ -69,7 +69,7 @@ void Cli::exportCsv(const Arguments& args)
          << (spreadsheetSafe ? "" : " (--spreadsheet-safe keeps spreadsheets from running texts as formulas)")
          << '\n';
     out_ << Csv::formatRow(AccountCsv::header());
-    forEachAccount(kh_, [&](const Account& account) {
+    forEachAccount(kh(), [&](const Account& account) {
         Csv::Row row = AccountCsv::toRow(account);
         if (spreadsheetSafe) {
             for (auto& field : row)
@@ -118,7 +118,7 @@ void Cli::importCsv(const Arguments& args)
     open(file);
     size_t added = 0;
     std::ifstream csv = openCsv();
-    if (!KhImport::CsvImport::addAll(csv, preview.format, kh_, added, problem))
+    if (!KhImport::CsvImport::addAll(csv, preview.format, kh(), added, problem))
         throw refuse(problem);
     save(file);
     out_ << "Imported " << added << (added == 1 ? " account\n" : " accounts\n");

@@ -159,7 +159,7 @@ void Cli::create(const Arguments& args)
     ::close(fd);
     try {
         const Secret password = readNewMasterPassword("New master password: ");
-        if (!kh_.create_KHFile(path, password.text()))
+        if (!kh().create_KHFile(path, password.text()))
             throw failure("cannot create " + file);
     } catch (...) {
         ::unlink(path.c_str());
@@ -192,17 +192,17 @@ void Cli::add(const Arguments& args)
     for (const FieldInfo* field : changes.prompted)
         textOf(account, *field) = readSecret(std::string(field->label) + ": ", std::string(field->label)).text();
     if (changes.generateLength > 0)
-        account.Common.Credentials.SecretCode = randomPassword(kh_, changes.generateLength);
+        account.Common.Credentials.SecretCode = randomPassword(kh(), changes.generateLength);
     storeAndSave(account, file, "Added");
 }
 
 void Cli::storeAndSave(Account& account, const std::string& file, std::string_view done)
 {
-    if (!kh_.set_Account(account))
+    if (!kh().set_Account(account))
         throw failure("cannot store the account: a text is too long for the file");
     const int32_t id = account.Common.ID;
     int32_t other = 0;
-    const bool reused = kh_.exists_Password(account.Common.Credentials.SecretCode, other, id);
+    const bool reused = kh().exists_Password(account.Common.Credentials.SecretCode, other, id);
     save(file);
     out_ << done << " account " << id << '\n';
     if (reused)
@@ -230,7 +230,7 @@ void Cli::edit(const Arguments& args)
 
     const std::string& file = args.positionals()[0];
     open(file);
-    Account account = kh_.get_Account_ByID(id, Accounts::nd);
+    Account account = kh().get_Account_ByID(id, Accounts::nd);
     if (account.Common.ID != id)
         throw failure("no account with ID " + std::to_string(id));
     const FieldChanges changes = readFieldChanges(args, account.Type, {});
@@ -239,7 +239,7 @@ void Cli::edit(const Arguments& args)
     for (const FieldInfo* field : changes.prompted)
         textOf(account, *field) = readSecret(std::string(field->label) + ": ", std::string(field->label)).text();
     if (changes.generateLength > 0)
-        account.Common.Credentials.SecretCode = randomPassword(kh_, changes.generateLength);
+        account.Common.Credentials.SecretCode = randomPassword(kh(), changes.generateLength);
     if (isBlank(account.Common.Credentials.AccountName))
         throw usageError("the account name is blank");
     storeAndSave(account, file, "Changed");
@@ -252,9 +252,9 @@ void Cli::remove(const Arguments& args)
     const int32_t id = parseId(args.positionals()[1]);
     const std::string& file = args.positionals()[0];
     open(file);
-    if (kh_.get_Account_ByID(id, Accounts::nd).Common.ID != id)
+    if (kh().get_Account_ByID(id, Accounts::nd).Common.ID != id)
         throw failure("no account with ID " + std::to_string(id));
-    kh_.delete_Account(id, Accounts::nd);
+    kh().delete_Account(id, Accounts::nd);
     save(file);
     out_ << "Removed account " << id << '\n';
 }
@@ -269,8 +269,8 @@ void Cli::passwd(const Arguments& args)
     // The store re-enciphers every account under the new password and a fresh salt and
     // replaces the file all or nothing (through a link, its target).
     checkUnchanged(file);
-    if (!kh_.change_MasterPassword(password.text())) {
-        if (kh_.isLoaded())
+    if (!kh().change_MasterPassword(password.text())) {
+        if (kh().isLoaded())
             throw failure("cannot write the new " + file + "; the file is unchanged");
         throw failure(file + " was written under the new password but could not be read back");
     }

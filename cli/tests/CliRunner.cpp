@@ -57,11 +57,20 @@ bool waitsForInput(pid_t child)
 
 CliResult runCli(const std::vector<std::string>& args, const std::string& input)
 {
-    return runCliPausing(args, input, {}, {});
+    return runCliPausing(args, input, std::function<void(int)>{}, {});
 }
 
 CliResult runCliPausing(const std::vector<std::string>& args, const std::string& first,
                         const std::function<void()>& meanwhile, const std::string& rest)
+{
+    std::function<void(int)> withPid;
+    if (meanwhile)
+        withPid = [&](int) { meanwhile(); };
+    return runCliPausing(args, first, withPid, rest);
+}
+
+CliResult runCliPausing(const std::vector<std::string>& args, const std::string& first,
+                        const std::function<void(int pid)>& meanwhile, const std::string& rest)
 {
     // Plain files for the output streams: no pipe can fill up and block either side.
     const TempFolder streams;
@@ -112,7 +121,7 @@ CliResult runCliPausing(const std::vector<std::string>& args, const std::string&
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         if (!exited) {
-            meanwhile();
+            meanwhile(child);
             // kh-cli may have stopped before reading the rest: its exit status tells.
             ::signal(SIGPIPE, SIG_IGN);
             [[maybe_unused]] const ssize_t written = ::write(pipeFds[1], rest.data(), rest.size());

@@ -21,6 +21,9 @@ CliResult runCli(const std::vector<std::string>& args, const std::string& input 
 // how a test changes a file between kh-cli's read and its write.
 CliResult runCliPausing(const std::vector<std::string>& args, const std::string& first,
                         const std::function<void()>& meanwhile, const std::string& rest);
+// The same, with kh-cli's process ID for meanwhile (to look into its memory).
+CliResult runCliPausing(const std::vector<std::string>& args, const std::string& first,
+                        const std::function<void(int pid)>& meanwhile, const std::string& rest);
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TempFolder {

@@ -28,7 +28,7 @@ using KeyId = std::array<uint8_t, 32>;
 
 // Keys derived from passwords that opened a file, while that file is open, found by a
 // keyed hash of (salt, parameters, key text) so the text itself is never kept.
-// secure_vector wipes a key when it leaves.
+// The secret pool wipes a key when it leaves.
 class KeyCache {
 public:
     static KeyCache& instance()
@@ -51,7 +51,7 @@ public:
         return id;
     }
 
-    bool find(const KeyId& id, Botan::secure_vector<uint8_t>& key)
+    bool find(const KeyId& id, SecureBytes& key)
     {
         const std::lock_guard lock(mutex_);
         const auto found = keys_.find(id);
@@ -61,7 +61,7 @@ public:
         return true;
     }
 
-    void keep(const KeyId& id, const Botan::secure_vector<uint8_t>& key)
+    void keep(const KeyId& id, const SecureBytes& key)
     {
         const std::lock_guard lock(mutex_);
         keys_.insert_or_assign(id, key);
@@ -81,7 +81,7 @@ public:
                });
     }
 
-    void prepare(const KeyId& id, Botan::secure_vector<uint8_t> key)
+    void prepare(const KeyId& id, SecureBytes key)
     {
         const std::lock_guard lock(mutex_);
         // A few at most: a dialog prepares one or two keys, and one that nobody took
@@ -93,7 +93,7 @@ public:
         prepared_.emplace_back(id, std::move(key));
     }
 
-    bool takePrepared(const KeyId& id, Botan::secure_vector<uint8_t>& key)
+    bool takePrepared(const KeyId& id, SecureBytes& key)
     {
         const std::lock_guard lock(mutex_);
         const auto found = std::find_if(prepared_.begin(), prepared_.end(),
@@ -155,26 +155,28 @@ private:
 
     std::mutex mutex_;
     std::unique_ptr<Botan::MessageAuthenticationCode> mac_;
-    std::map<KeyId, Botan::secure_vector<uint8_t>> keys_;
+    std::map<KeyId, SecureBytes, std::less<>, SecureAllocator<std::pair<const KeyId, SecureBytes>>> keys_;
     // Derived ahead of a load by another thread, not yet proved by a password check.
-    std::vector<std::pair<KeyId, Botan::secure_vector<uint8_t>>> prepared_;
+    std::vector<std::pair<KeyId, SecureBytes>> prepared_;
     // The salts of fresh keys prepared for the next file written, by their key text's id.
     std::map<KeyId, std::vector<uint8_t>> freshSalts_;
     std::atomic<uint64_t> derivations_{0};
 };
 
-Botan::secure_vector<uint8_t> hkdfKey(std::string_view keyText)
+SecureBytes hkdfKey(std::string_view keyText)
 {
     auto kdf = Botan::KDF::create_or_throw("HKDF(SHA-256)");
-    return kdf->derive_key(CipherEngine::KeyLength, reinterpret_cast<const uint8_t*>(keyText.data()),
-                           keyText.size(), ApplicationSalt, sizeof ApplicationSalt,
-                           reinterpret_cast<const uint8_t*>(HkdfLabel), sizeof HkdfLabel - 1);
+    SecureBytes key(CipherEngine::KeyLength);
+    kdf->kdf(key.data(), key.size(), reinterpret_cast<const uint8_t*>(keyText.data()), keyText.size(),
+             ApplicationSalt, sizeof ApplicationSalt, reinterpret_cast<const uint8_t*>(HkdfLabel),
+             sizeof HkdfLabel - 1);
+    return key;
 }
 
 }  // namespace
 
-Botan::secure_vector<uint8_t> deriveArgon2id(std::string_view password, std::span<const uint8_t> salt,
-                                             const Argon2Params& params)
+SecureBytes deriveArgon2id(std::string_view password, std::span<const uint8_t> salt,
+                           const Argon2Params& params)
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
@@ -195,7 +197,7 @@ Botan::secure_vector<uint8_t> deriveArgon2id(std::string_view password, std::spa
         const auto digest = Botan::HashFunction::create_or_throw("SHA-256")->process(salt.data(), salt.size());
         std::copy_n(digest.begin(), sizeof salt16, salt16);
     }
-    Botan::secure_vector<uint8_t> key(CipherEngine::KeyLength);
+    SecureBytes key(CipherEngine::KeyLength);
     // An empty view may have no data pointer, which the library must not be given.
     const char* const text = password.empty() ? "" : password.data();
     const int failed = crypto_pwhash(key.data(), key.size(), text, password.size(), salt16, costs.passes,
@@ -208,6 +210,9 @@ Botan::secure_vector<uint8_t> deriveArgon2id(std::string_view password, std::spa
 
 StackWipeOnExit::~StackWipeOnExit()
 {
+#if defined(KEYHOLD_TEST_NO_WIPES)
+    return;
+#endif
     // More than the deepest stack that a key derivation, a key expansion or a seal uses.
     constexpr size_t StackWipeBytes = 64 * 1024;
     sodium_stackzero(StackWipeBytes);
@@ -347,7 +352,7 @@ bool CipherEngine::isKey(std::string_view key, std::span<const uint8_t> salt, co
 void CipherEngine::dropKey()
 {
     keyed_ = false;
-    Botan::secure_scrub_memory(derived_.data(), derived_.size());
+    wipe(derived_.data(), derived_.size());
     derived_.clear();
     siv_.clear();
     keyId_ = {};

@@ -3,9 +3,8 @@
 // deterministic and authenticated, so a wrong key is detected, never decoded to junk.
 #pragma once
 
+#include "crypto/SecureMemory.h"
 #include "crypto/Siv.h"
-
-#include <botan/secmem.h>
 
 #include <array>
 #include <cstdint>
@@ -53,8 +52,8 @@ struct Argon2Params {
 
 // The bytes of an Argon2id key of 64 bytes; throws on failure (parameters out of range,
 // no memory). A salt of other than 16 bytes is first hashed to 16 (libsodium's size).
-Botan::secure_vector<uint8_t> deriveArgon2id(std::string_view password, std::span<const uint8_t> salt,
-                                             const Argon2Params& params);
+SecureBytes deriveArgon2id(std::string_view password, std::span<const uint8_t> salt,
+                           const Argon2Params& params);
 
 // Argon2id's last hash, the block ciphers' key expansion and the seal's key derivation
 // leave copies of a key in the stack frames they used, below their caller. An object of
@@ -99,7 +98,7 @@ public:
     // True when the engine holds the key that setKey would give for these.
     bool isKey(std::string_view key, std::span<const uint8_t> salt = {}, const Argon2Params& params = {}) const;
     // The 64 derived bytes; the file seal's key is made from them.
-    const Botan::secure_vector<uint8_t>& derivedKey() const { return derived_; }
+    const SecureBytes& derivedKey() const { return derived_; }
     // Changes whenever the key does, and is never the same for two keys of the process.
     uint64_t keyGeneration() const { return generation_; }
     void encrypt(const uint8_t* in, size_t length, uint8_t* out) { siv_.encrypt(in, length, out); }
@@ -137,7 +136,7 @@ private:
     bool keyed_ = false;
     uint64_t generation_ = 0;
     std::array<uint8_t, 32> keyId_{};  // keyed hash of the salt, parameters and key text
-    Botan::secure_vector<uint8_t> derived_;
+    SecureBytes derived_;
 };
 
 }  // namespace QX_KH::crypto

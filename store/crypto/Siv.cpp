@@ -53,7 +53,6 @@ Siv::Siv(std::string_view cipherName)
 {
     if (macCipher_->block_size() != Block)
         throw Botan::Invalid_Argument("SIV needs a 128-bit block cipher");
-    stream_.resize(StreamBlocks * Block);
 }
 
 Siv::~Siv()
@@ -85,6 +84,9 @@ void Siv::setKey(const uint8_t* key, size_t length)
         throw Botan::Invalid_Key_Length("SIV", length);
     macCipher_->set_key(key, length / 2);
     ctrCipher_->set_key(key + length / 2, length / 2);
+    // Taken here, not at construction: secret memory is set up when a key first arrives.
+    if (stream_.size() < StreamBlocks * Block)
+        stream_.resize(StreamBlocks * Block);
 
     uint8_t l[Block] = {};
     macCipher_->encrypt(l);

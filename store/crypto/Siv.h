@@ -4,8 +4,9 @@
 // of Botan's "<cipher>/SIV" mode (the synthetic IV, then the ciphertext).
 #pragma once
 
+#include "crypto/SecureMemory.h"
+
 #include <botan/block_cipher.h>
-#include <botan/secmem.h>
 
 #include <array>
 
@@ -90,9 +91,9 @@ private:
     std::vector<uint32_t> order_;
     std::vector<size_t> offsets_;
     std::vector<size_t> starts_;
-    Botan::secure_vector<uint8_t> scratch_;
-    Botan::secure_vector<uint8_t> stream_;
-    Botan::secure_vector<uint8_t> macLanes_;
+    SecureBytes scratch_;
+    SecureBytes stream_;
+    SecureBytes macLanes_;
 };
 
 }  // namespace QX_KH::crypto

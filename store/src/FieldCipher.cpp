@@ -4,6 +4,7 @@
 
 #include <botan/kdf.h>
 #include <botan/mem_ops.h>
+#include "crypto/SecureMemory.h"
 
 #include <algorithm>
 #include <atomic>
@@ -19,7 +20,7 @@ void scrub(std::string& text)
     // the capacity (which never reallocates) fills that with zeros first.
     const size_t size = text.size();
     text.resize(text.capacity());
-    Botan::secure_scrub_memory(text.data(), text.size());
+    crypto::wipe(text.data(), text.size());
     text.resize(size);
 }
 
@@ -31,7 +32,11 @@ void scrub(Account& account)
 
 void wipeScratch(State& state)
 {
-    // secure_vector wipes what it gives back; the strings are wiped to their capacity.
+#if defined(KEYHOLD_TEST_NO_WIPES)
+    (void)state;
+    return;
+#endif
+    // The secret pool wipes what it gets back; the strings are wiped to their capacity.
     state.plainBuffer = {};
     state.cipherBuffer = {};
     for (std::string* text : {&state.stripped, &state.lowerField, &state.emptySealed}) {
@@ -293,7 +298,7 @@ void TextKey::clear()
     Botan::secure_scrub_memory(itemMacs.data(), sizeof itemMacs);
 }
 
-void keyTexts(TextKey& key, const Botan::secure_vector<uint8_t>& masterKey, const std::array<uint8_t, SeedSize>& seed)
+void keyTexts(TextKey& key, std::span<const uint8_t> masterKey, const std::array<uint8_t, SeedSize>& seed)
 {
     const auto kdf = Botan::KDF::create_or_throw("HKDF(SHA-256)");
     const auto textKey = kdf->derive_key(crypto::CipherEngine::KeyLength, masterKey.data(), masterKey.size(),

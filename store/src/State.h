@@ -5,6 +5,7 @@
 #include "FileOps.h"
 #include "Image.h"
 #include "crypto/CipherEngine.h"
+#include "crypto/SecureMemory.h"
 #include "crypto/TextCodec.h"
 
 #include <qx_kh/Kinds.h>
@@ -53,7 +54,8 @@ struct TextKey {
     void clear();
 };
 
-struct State {
+// In the secret pool: the engines hold their subkeys inline.
+struct State : crypto::InSecretPool {
     Image image;
     std::shared_ptr<FileOps> files = systemFileOps();
 
@@ -69,8 +71,8 @@ struct State {
     // (old ID, new ID) of the last save, sorted by the old ID; empty after any other load.
     std::vector<std::pair<int32_t, int32_t>> renumbered;
 
-    Botan::secure_vector<uint8_t> plainBuffer;
-    Botan::secure_vector<uint8_t> cipherBuffer;
+    crypto::SecureBytes plainBuffer;
+    crypto::SecureBytes cipherBuffer;
     std::string stripped;
     std::string lowerField;  // scratch for lower-casing a text that is not plain ASCII
     std::vector<crypto::Siv::Job> jobs;
@@ -128,7 +130,7 @@ size_t openFields(State& state, crypto::CipherEngine& engine, const std::string_
 // when the engine's key or the image's seed changed since. Throws when it cannot be made.
 TextKey& keyTexts(TextKey& key, crypto::CipherEngine& engine, const Image& image);
 // The key for texts of trailer version 2 under masterKey and seed.
-void keyTexts(TextKey& key, const Botan::secure_vector<uint8_t>& masterKey, const std::array<uint8_t, SeedSize>& seed);
+void keyTexts(TextKey& key, std::span<const uint8_t> masterKey, const std::array<uint8_t, SeedSize>& seed);
 
 // The S2V state of an account's texts after its identifier and nonce (already doubled for
 // the next component); then that of one of its fields. The verifier's identifier and

@@ -73,7 +73,7 @@ bool withinBounds(const crypto::Argon2Params& params)
 }
 
 std::array<uint8_t, SealSize> sealOf(std::string_view sealed, const Trailer& trailer,
-                                     const Botan::secure_vector<uint8_t>& masterKey)
+                                     std::span<const uint8_t> masterKey)
 {
     // Version 2 seals under a key of its save: the seed joins the salt.
     std::array<uint8_t, SaltSize + SeedSize> salt;
@@ -138,7 +138,7 @@ TrailerRead readTrailer(std::string_view file, Trailer& trailer, size_t& start)
     return TrailerRead::Found;
 }
 
-void appendTrailer(std::string& bytes, const Trailer& trailer, const Botan::secure_vector<uint8_t>& masterKey)
+void appendTrailer(std::string& bytes, const Trailer& trailer, std::span<const uint8_t> masterKey)
 {
     const size_t start = bytes.size();
     bytes.append(Magic, sizeof Magic);
@@ -158,7 +158,7 @@ void appendTrailer(std::string& bytes, const Trailer& trailer, const Botan::secu
     bytes.append(reinterpret_cast<const char*>(seal.data()), seal.size());
 }
 
-bool sealMatches(std::string_view file, const Trailer& trailer, const Botan::secure_vector<uint8_t>& masterKey)
+bool sealMatches(std::string_view file, const Trailer& trailer, std::span<const uint8_t> masterKey)
 {
     if (file.size() < SealSize)
         return false;

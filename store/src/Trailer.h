@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,10 +43,10 @@ enum class TrailerRead {
 TrailerRead readTrailer(std::string_view file, Trailer& trailer, size_t& start);
 
 // Appends the trailer (of trailer.version, 1 or 2), sealed under a key made from masterKey, to the bytes of a file.
-void appendTrailer(std::string& bytes, const Trailer& trailer, const Botan::secure_vector<uint8_t>& masterKey);
+void appendTrailer(std::string& bytes, const Trailer& trailer, std::span<const uint8_t> masterKey);
 
 // True when the seal at the end of file (which readTrailer found) is the one masterKey makes.
-bool sealMatches(std::string_view file, const Trailer& trailer, const Botan::secure_vector<uint8_t>& masterKey);
+bool sealMatches(std::string_view file, const Trailer& trailer, std::span<const uint8_t> masterKey);
 
 // A fresh random salt, and seed, from the system's generator.
 std::array<uint8_t, SaltSize> freshSalt();

@@ -2,8 +2,9 @@
 // session (create, fill, save, reopen, search, a wrong password, close) runs in a child
 // process whose standard output, standard error, home, configuration and temporary
 // folders are files of the test; afterwards none of them, and not the password file
-// either, holds a secret. And after an open, a list and a close, the process's own
-// memory holds neither the master password, nor its derived key, nor a secret code.
+// either, holds a secret. And after a session that deciphers every secret (open, show,
+// search, export, merge, save, reload, close), no 8-byte piece of the master password,
+// its derived key, a secret code or a remind answer is left in the process's memory.
 #include "TestSupport.h"
 
 #include "FileFormat.h"
@@ -13,6 +14,9 @@
 #include <botan/mem_ops.h>
 #include <botan/system_rng.h>
 #include <gtest/gtest.h>
+#include <kh_csv/AccountCsv.h>
+#include <kh_csv/Csv.h>
+#include <kh_merge/StoreMerge.h>
 
 #include <csignal>
 #include <cstdio>
@@ -107,15 +111,32 @@ TEST(SecretHygiene, NoSecretLeavesTheStoreInTheClear)
 
 namespace {
 
-// Hex of 12 random bytes: a secret that exists nowhere in the program's image.
+// 24 random letters and digits: a secret that exists nowhere in the program's image, with
+// 47 bits in every 8-byte piece, so that no piece turns up in memory by chance.
 std::string randomSecret()
 {
-    std::vector<uint8_t> bytes(12);
-    Botan::System_RNG().randomize(bytes.data(), bytes.size());
-    return Botan::hex_encode(bytes);
+    constexpr std::string_view Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string secret;
+    Botan::System_RNG rng;
+    while (secret.size() < 24) {
+        const uint8_t byte = rng.next_byte();
+        if (byte < 248)
+            secret.push_back(Alphabet[byte % Alphabet.size()]);
+    }
+    return secret;
 }
 
-// Whether any readable mapping of a stopped process holds one of the needles.
+// Every 8-byte piece of a secret: a copy cut short, or a text that holds a part of the
+// secret, is as much a leak as a whole one.
+std::vector<std::string> piecesOf(std::string_view secret)
+{
+    std::vector<std::string> pieces;
+    for (size_t at = 0; at + 8 <= secret.size(); ++at)
+        pieces.emplace_back(secret.substr(at, 8));
+    return pieces;
+}
+
+// Which needles any readable mapping of a stopped process holds.
 std::vector<bool> scanMemory(pid_t pid, const std::vector<std::string>& needles)
 {
     std::vector<bool> found(needles.size(), false);
@@ -144,6 +165,70 @@ std::vector<bool> scanMemory(pid_t pid, const std::vector<std::string>& needles)
     return found;
 }
 
+// What the child does with every secret of the file before it stops: each step deciphers
+// them along another path of the store. Exits with the number of the step that failed.
+void decipherEverything(const std::string& path, const std::string& copyPath, const std::string& csvPath,
+                        int passwordPipe)
+{
+    char buffer[256] = {};
+    size_t length = 0;
+    ssize_t n = 0;
+    while (length < sizeof buffer && (n = ::read(passwordPipe, buffer + length, sizeof buffer - length)) > 0)
+        length += static_cast<size_t>(n);
+    KH kh;
+    std::string password(buffer, length);
+    Botan::secure_scrub_memory(buffer, sizeof buffer);
+    if (!kh.load_KHFile(path, password))
+        ::_exit(3);
+    {
+        std::vector<QX_KH::AccountSummary> list;
+        if (kh.get_AccountSummaries(list) != 2)
+            ::_exit(4);
+    }
+    if (kh.get_Account_ByID(1, QX_KH::Accounts::nd).Common.ID != 1)
+        ::_exit(5);
+    {
+        std::vector<QX_KH::Account> found;
+        if (kh.find_Accounts("login", found) != 2)
+            ::_exit(6);
+    }
+    {
+        // kh-cli's export: every account as a CSV row, written out and wiped.
+        const int csv = ::open(csvPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        std::vector<QX_KH::Account> accounts;
+        for (const auto kind : QX_KH::KindWalkOrder) {
+            kh.get_Accounts(accounts, kind);
+            for (const auto& account : accounts) {
+                KhCsv::Csv::Row row = KhCsv::AccountCsv::toRow(account);
+                std::string line = KhCsv::Csv::formatRow(row);
+                if (::write(csv, line.data(), line.size()) != static_cast<ssize_t>(line.size()))
+                    ::_exit(7);
+                Botan::secure_scrub_memory(line.data(), line.size());
+                for (std::string& field : row)
+                    Botan::secure_scrub_memory(field.data(), field.size());
+            }
+        }
+        ::close(csv);
+    }
+    {
+        QX_KH::StoredCopy copy;
+        if (kh.read_Copy(copyPath, copy, &password) != QX_KH::LoadResult::Opened)
+            ::_exit(8);
+        const auto merged = KhMerge::mergeIntoStore(kh, std::move(copy));
+        if (!merged.ok || !merged.changed || !kh.save_KHFile())
+            ::_exit(9);
+    }
+    if (kh.reload_KHFile(&password) != QX_KH::LoadResult::Opened)
+        ::_exit(10);
+    {
+        std::vector<QX_KH::Account> all;
+        if (kh.get_Accounts(all) != 3)
+            ::_exit(11);
+    }
+    Botan::secure_scrub_memory(password.data(), password.size());
+    kh.close_KHFile();
+}
+
 }  // namespace
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -154,7 +239,7 @@ std::vector<bool> scanMemory(pid_t pid, const std::vector<std::string>& needles)
 #endif
 #endif
 
-TEST(SecretHygiene, NothingSecretStaysInMemoryAfterOpenListAndClose)
+TEST(SecretHygiene, NoPieceOfASecretStaysInMemoryAfterEverySecretWasDeciphered)
 {
 #ifdef KH_UNDER_ADDRESS_SANITIZER
     // Its shadow memory and allocator reserve terabytes of readable address space, and its
@@ -163,6 +248,8 @@ TEST(SecretHygiene, NothingSecretStaysInMemoryAfterOpenListAndClose)
 #endif
     TempDir dir;
     const std::string path = dir.file("vault.kh");
+    const std::string copyPath = dir.file("vault (copy).kh");
+    const std::string csvPath = dir.file("export.csv");
     int toChild[2];
     ASSERT_EQ(::pipe(toChild), 0);
     // The child is forked before any secret exists, so it holds only what its own
@@ -172,42 +259,30 @@ TEST(SecretHygiene, NothingSecretStaysInMemoryAfterOpenListAndClose)
         // A parent that fails before it ends the stopped child takes the child with it.
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         ::close(toChild[1]);
-        char buffer[256] = {};
-        size_t length = 0;
-        ssize_t n = 0;
-        while (length < sizeof buffer && (n = ::read(toChild[0], buffer + length, sizeof buffer - length)) > 0)
-            length += static_cast<size_t>(n);
-        {
-            KH kh;
-            {
-                std::string password(buffer, length);
-                Botan::secure_scrub_memory(buffer, sizeof buffer);
-                const bool opened = kh.load_KHFile(path, password);
-                Botan::secure_scrub_memory(password.data(), password.size());
-                if (!opened)
-                    ::_exit(3);
-            }
-            std::vector<QX_KH::AccountSummary> list;
-            if (kh.get_AccountSummaries(list) != 2)
-                ::_exit(4);
-            list.clear();
-            kh.close_KHFile();
-            ::raise(SIGSTOP);
-        }
+        decipherEverything(path, copyPath, csvPath, toChild[0]);
+        ::raise(SIGSTOP);
         ::_exit(0);
     }
     ::close(toChild[0]);
 
     const std::string password = randomSecret();
-    const std::string secrets[] = {randomSecret(), randomSecret()};
+    const std::string codes[] = {randomSecret(), randomSecret(), randomSecret()};
+    const std::string answers[] = {randomSecret(), randomSecret()};
     {
         KH kh;
         ASSERT_TRUE(kh.create_KHFile(path, password));
-        for (const auto& secret : secrets) {
-            auto account = sampleAccount(QX_KH::Accounts::Bank, "login", secret);
+        for (size_t i = 0; i < 2; ++i) {
+            auto account = sampleAccount(QX_KH::Accounts::Bank, "login " + std::to_string(i), codes[i]);
             account.Bank.BankName = "bank";
+            account.Common.Credentials.RemindAnswer = answers[i];
             ASSERT_TRUE(kh.set_Account(account));
         }
+        ASSERT_TRUE(kh.save_KHFile());
+        // The copy to merge in: the same file, with one account more.
+        fs::copy_file(path, copyPath);
+        ASSERT_TRUE(kh.load_KHFile(copyPath, password));
+        auto added = sampleAccount(QX_KH::Accounts::Forum, "forum", codes[2]);
+        ASSERT_TRUE(kh.set_Account(added));
         ASSERT_TRUE(kh.save_KHFile());
     }
     QX_KH::detail::Image image;
@@ -218,15 +293,28 @@ TEST(SecretHygiene, NothingSecretStaysInMemoryAfterOpenListAndClose)
 
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, WUNTRACED), pid);
-    ASSERT_TRUE(WIFSTOPPED(status)) << "the child's session failed with " << WEXITSTATUS(status);
-    const std::vector<std::string> needles = {password, secrets[0], secrets[1],
-                                              std::string(key.begin(), key.begin() + 32),
-                                              std::string(key.begin() + 32, key.end())};
-    const char* names[] = {"the master password", "a secret code", "a secret code", "the derived key's first half",
-                           "the derived key's second half"};
+    ASSERT_TRUE(WIFSTOPPED(status)) << "the child's session failed at step " << WEXITSTATUS(status);
+    ASSERT_NE(readBytes(csvPath).find(codes[0]), std::string::npos) << "the export wrote the secrets";
+
+    std::vector<std::string> needles;
+    std::vector<std::string> names;
+    const auto add = [&](std::string_view secret, const std::string& name) {
+        for (std::string& piece : piecesOf(secret)) {
+            needles.push_back(std::move(piece));
+            names.push_back(name);
+        }
+    };
+    add(password, "the master password");
+    for (const auto& code : codes)
+        add(code, "a secret code");
+    for (const auto& answer : answers)
+        add(answer, "a remind answer");
+    add(std::string_view(reinterpret_cast<const char*>(key.data()), key.size()), "the derived key");
     const auto found = scanMemory(pid, needles);
     ::kill(pid, SIGKILL);
     ::waitpid(pid, &status, 0);
     for (size_t i = 0; i < needles.size(); ++i)
-        EXPECT_FALSE(found[i]) << names[i] << " is still in the child's memory";
+        EXPECT_FALSE(found[i]) << "an 8-byte piece of " << names[i] << " (" << Botan::hex_encode(
+                                      reinterpret_cast<const uint8_t*>(needles[i].data()), needles[i].size())
+                               << ") is still in the child's memory";
 }

@@ -83,7 +83,7 @@ void KHTestAccess::reseal(KH& kh, const std::string& path, const std::string& by
     khtest::writeBytes(path, out);
 }
 
-const Botan::secure_vector<uint8_t>& KHTestAccess::masterKey(KH& kh)
+const QX_KH::crypto::SecureBytes& KHTestAccess::masterKey(KH& kh)
 {
     return kh.d_->master.derivedKey();
 }

@@ -31,7 +31,7 @@ struct KHTestAccess {
     static std::string get_MasterPassword(KH& kh) { return kh.get_MasterPassword(); }
     static detail::Image& image(KH& kh);
     // The 64 bytes derived for the open file (or the key set_MasterPassword gave).
-    static const Botan::secure_vector<uint8_t>& masterKey(KH& kh);
+    static const crypto::SecureBytes& masterKey(KH& kh);
     // Writes bytes to path as a password file under kh's open file's key and salt, with the
     // trailer's sections edited: what another writer of the format could have written.
     // With trailerVersion 1 the texts are written in the earlier form (no associated data,

@@ -385,7 +385,7 @@ TEST(Argon2id, LibsodiumDerivesBotansKeys)
     for (const std::string& password : {std::string("correct horse"), std::string("Kennwort-Grüße-àéîõü"),
                                        std::string(128, 'x')}) {
         SCOPED_TRACE(password);
-        Botan::secure_vector<uint8_t> botan(64);
+        QX_KH::crypto::SecureBytes botan(64);
         Botan::PasswordHashFamily::create_or_throw("Argon2id")
             ->from_params(64 * 1024, 3, 1)
             ->derive_key(botan.data(), botan.size(), password.data(), password.size(), salt, sizeof salt);
