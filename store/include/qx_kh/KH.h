@@ -18,6 +18,15 @@
 
 namespace QX_KH {
 
+// The bounds of the earlier versions a file keeps: at most MaxVersions per account, and at
+// most HistoryBudget bytes of them (as deciphered) in the whole file; beyond that the
+// oldest versions of the file go first.
+inline constexpr size_t MaxVersions = 10;
+inline constexpr size_t HistoryBudget = 32u << 20;
+// A date later than now by more than this (another computer's clock running ahead) counts
+// as now wherever dates decide: modification dates and deletions in a merge.
+inline constexpr double ClockSkewDays = 5.0 / (24 * 60);
+
 // What a long list shows of an account, deciphered without the rest of its texts.
 struct AccountSummary {
     Accounts Type = Accounts::WebSite;
@@ -42,6 +51,29 @@ struct AccountDeletion {
     double When = 0;  // a date as in Dates.h
 };
 
+// An account deleted from a password file, kept enciphered beside its deletion for as long
+// as the file remembers the deletion, so that it can be brought back.
+struct DeletedAccount {
+    std::string Uid;
+    double When = 0;          // when it was deleted
+    QX_KH::Account Account;   // as it was: AccountDate as stored, ID 0
+    std::vector<QX_KH::Account> History;  // its earlier versions, newest first
+};
+
+// What a copy of a password file keeps enciphered beside its accounts, deciphered only when
+// asked: a merge needs the earlier versions of the few accounts that differ, not of all.
+class CopyArchive {
+public:
+    virtual ~CopyArchive() = default;
+    // The earlier versions of the copy's account number Index (its position in Accounts),
+    // newest first, each with its AccountDate as stored; empty when it has none.
+    virtual std::vector<Account> history(size_t Index) const = 0;
+    // The copy's recently deleted accounts, the latest deletion first.
+    virtual std::vector<DeletedAccount> deleted() const = 0;
+    // The recently deleted account with this identifier; false when there is none.
+    virtual bool deleted(const std::string& Uid, DeletedAccount& Deleted) const = 0;
+};
+
 // One copy of a password file's accounts as stored, with what pairs them across copies:
 // each account's stable identifier (32 lower-case hex digits, kept with the file) and the
 // file's recent deletions. What a merge takes.
@@ -49,6 +81,21 @@ struct StoredCopy {
     std::vector<Account> Accounts;  // stored order; AccountDate as stored, IDs as in the image
     std::vector<std::string> Uids;  // one per account; empty texts for a file without them
     std::vector<AccountDeletion> Deletions;
+    // The file's own identifier (32 lower-case hex digits), the same in every copy of one
+    // file; empty for a file without one (the earlier form).
+    std::string FileUid;
+    // The accounts' earlier versions and the recently deleted accounts; never null in a
+    // copy that the store filled.
+    std::shared_ptr<const CopyArchive> Archive;
+};
+
+// Why restore_AccountVersion did or did not restore.
+enum class RestoreResult {
+    Restored,
+    NoAccount,  // no account has the ID
+    NoVersion,  // the account has no version of that number
+    OtherKind,  // the version is of another kind than the account: nothing changed
+    Failed,     // it could not be stored (a text too long for the file, no key)
 };
 
 namespace crypto {
@@ -138,6 +185,50 @@ public:
     // identifier once, with its latest time; the oldest are forgotten beyond a bound).
     std::vector<AccountDeletion> get_Deletions() const;
     void add_Deletions(const std::vector<AccountDeletion>& Deletions);
+    // The open file's identifier: drawn at its create, kept by every save, master password
+    // change and copy, so that only copies of one file merge without asking. Empty when
+    // no file is open or the file is of the earlier form (a save then gives it one).
+    std::string get_FileUid() const;
+
+    // Earlier versions. Every store of a changed account keeps the version it replaces, up to
+    // MaxVersions per account and a budget for the whole file (the oldest go first).
+    // The earlier versions of the account, newest first, each with the AccountDate it was
+    // stored with and the account's ID; answers their number (0 also for no such account).
+    int32_t get_AccountHistory(int32_t IDAccount, std::vector<Account>& Versions);
+    // Makes the account's version number Version (0 the newest) its current content, stored
+    // anew; the current content goes into the history.
+    [[nodiscard]] RestoreResult restore_AccountVersion(int32_t IDAccount, int32_t Version);
+
+    // Recently deleted accounts: every deletion keeps the account with its history until
+    // its deletion is forgotten (DeletionDays) or the user empties them.
+    // The latest deletion first; answers their number.
+    int32_t get_DeletedAccounts(std::vector<DeletedAccount>& Deleted);
+    // Brings the account back with its identifier and history, stored anew, and forgets its
+    // deletion; its new ID, 0 when no deleted account has the identifier.
+    int32_t undelete_Account(const std::string& Uid);
+    // Forgets the deleted account's content for good; its deletion stays remembered, so that
+    // a merge with a copy that still holds the account does not bring it back.
+    bool purge_DeletedAccount(const std::string& Uid);
+    void empty_DeletedAccounts();
+
+    // What a merge does to the image.
+    // Stores an account that a merge brings, like set_Account, but keeping its AccountDate (a
+    // date later than now counts as now) and taking History, newest first, as its earlier
+    // versions instead of adding the one it replaces. A new account (ID 0) takes Uid as its
+    // identifier when Uid is given and free.
+    bool set_AccountMerged(Account& NewAccount, const std::string& Uid, const std::vector<Account>& History);
+    // Deletes the account as a deletion made at When (a date) elsewhere: it goes to the
+    // recently deleted accounts with its history, and the deletion is remembered with When.
+    bool delete_AccountAt(int32_t IDAccount, double When);
+    // Takes recently deleted accounts of another copy that this image neither holds nor keeps
+    // as deleted; a later deletion of one it keeps replaces it.
+    void add_DeletedAccounts(const std::vector<DeletedAccount>& Deleted);
+
+    // Writes the image, under the open file's key and identifier, to FileName (for the
+    // recovery of a lock whose save failed), readable by its owner only; the open file
+    // stays the open one and unchanged.
+    bool write_Copy(const std::string& FileName);
+
     // Writes the image, every text enciphered anew under a fresh seed, to another file that
     // becomes the open one, all or nothing; the old file stays as it is. For an open file
     // deleted or replaced behind the program's back.

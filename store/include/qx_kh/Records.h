@@ -3,6 +3,7 @@
 // local time (see Dates.h).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -131,6 +132,43 @@ struct UserCredentials {
     std::string OwnerEmail;
 };
 
+// A field of the user's own beside an account's fixed ones: a PIN, a recovery code, the
+// answer to a security question. A protected field is hidden and guarded like a secret code.
+struct CustomField {
+    std::string Name;
+    std::string Value;
+    bool Protected = false;
+};
+
+// A file kept with an account, such as a recovery sheet or a key file.
+struct Attachment {
+    std::string Name;
+    std::string Data;  // its bytes
+};
+
+// What an account holds beyond the fields of the password file's layout, kept enciphered in
+// the file's sealed trailer. Custom field names, and attachment names, are unique within an
+// account; the store refuses an account whose extras break that or exceed their bounds.
+inline constexpr size_t MaxCustomFields = 200;
+inline constexpr size_t MaxCustomFieldName = 256;      // bytes
+inline constexpr size_t MaxCustomFieldValue = 65535;   // bytes, as a text of the layout
+inline constexpr size_t MaxAttachments = 100;
+inline constexpr size_t MaxAttachmentBytes = 4u << 20;  // one attachment's data
+inline constexpr size_t MaxExtrasBytes = 8u << 20;      // all of an account's extras together
+
+struct AccountExtras {
+    std::vector<CustomField> Fields;  // in the user's order
+    std::string TwoFactor;            // an otpauth://totp/ address; empty when the account has none
+    std::vector<Attachment> Attachments;
+    std::string AutoType;             // the account's own auto-type sequence; empty for the default
+    bool SecretService = false;       // shown to other programs as an item of the Secret Service
+
+    bool empty() const
+    {
+        return Fields.empty() && TwoFactor.empty() && Attachments.empty() && AutoType.empty() && !SecretService;
+    }
+};
+
 struct Commons {
     int32_t ID = 0;
     std::string Description;
@@ -169,6 +207,7 @@ struct Account {
     QX_KH::CreditCard CreditCard;
     QX_KH::Forum Forum;
     QX_KH::Commons Common;
+    QX_KH::AccountExtras Extras;
 };
 
 // An account in the form a password file holds it: the kind in 16 bits.
