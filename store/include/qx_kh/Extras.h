@@ -1,0 +1,30 @@
+// The bounds of an account's extras (Records.h), checked before the store takes an account,
+// so that a window can say what is wrong before it tries to save.
+#pragma once
+
+#include <qx_kh/Records.h>
+
+namespace QX_KH {
+
+enum class ExtrasCheck {
+    Fine,
+    TooManyFields,            // more than MaxCustomFields
+    EmptyFieldName,           // a custom field without a name (blanks do not count)
+    DuplicateFieldName,       // two custom fields of one name
+    FieldNameTooLong,         // over MaxCustomFieldName bytes
+    FieldValueTooLong,        // over MaxCustomFieldValue bytes
+    TooManyAttachments,       // more than MaxAttachments
+    EmptyAttachmentName,
+    DuplicateAttachmentName,
+    AttachmentTooBig,         // one attachment over MaxAttachmentBytes
+    TooBig,                   // all extras together over MaxExtrasBytes
+};
+
+[[nodiscard]] ExtrasCheck checkExtras(const AccountExtras& extras);
+
+// Two accounts hold the same: every text the store keeps (the common ones and those of the
+// account's own kind), the expiration, Modified, "is my account", the kind and the extras.
+// The ID and AccountDate do not count, nor the texts of other kinds, which a store drops.
+[[nodiscard]] bool sameStoredContent(const Account& a, const Account& b);
+
+}  // namespace QX_KH
