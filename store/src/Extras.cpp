@@ -93,4 +93,73 @@ bool sameStoredContent(const Account& a, const Account& b)
     return sameExtras(a.Extras, b.Extras);
 }
 
+std::vector<AccountPart> changedParts(const Account& newer, const Account& older)
+{
+    using What = AccountPart::Part;
+    std::vector<AccountPart> parts;
+    const auto sameDate = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+    const auto kept = [](const Account& account, int i) {
+        const KindInfo* kind = findKind(account.Type);
+        return i >= KindTextCount || (kind != nullptr && i >= kind->FirstText && i < kind->FirstText + kind->TextCount);
+    };
+    if (newer.Type != older.Type)
+        parts.push_back({What::Kind, -1, {}});
+    const auto textsNew = accountTexts(newer);
+    const auto textsOld = accountTexts(older);
+    for (int i = 0; i < AccountTextCount; ++i) {
+        const std::string& a = kept(newer, i) ? *textsNew[static_cast<size_t>(i)] : std::string();
+        const std::string& b = kept(older, i) ? *textsOld[static_cast<size_t>(i)] : std::string();
+        if (a != b)
+            parts.push_back({What::Text, i, {}});
+    }
+    if (!sameDate(newer.Common.Credentials.SecretCodeExpiration, older.Common.Credentials.SecretCodeExpiration))
+        parts.push_back({What::Expiration, -1, {}});
+    if (!sameDate(newer.Common.Modified, older.Common.Modified))
+        parts.push_back({What::Modified, -1, {}});
+    if (newer.Common.ThisIsMyAccount != older.Common.ThisIsMyAccount)
+        parts.push_back({What::Mine, -1, {}});
+
+    const auto& a = newer.Extras;
+    const auto& b = older.Extras;
+    const auto fieldNamed = [](const std::vector<CustomField>& fields, const std::string& name) -> const CustomField* {
+        for (const auto& field : fields) {
+            if (field.Name == name)
+                return &field;
+        }
+        return nullptr;
+    };
+    for (const auto& field : a.Fields) {
+        const CustomField* before = fieldNamed(b.Fields, field.Name);
+        if (before == nullptr || before->Value != field.Value || before->Protected != field.Protected)
+            parts.push_back({What::CustomField, -1, field.Name});
+    }
+    for (const auto& field : b.Fields) {
+        if (fieldNamed(a.Fields, field.Name) == nullptr)
+            parts.push_back({What::CustomField, -1, field.Name});
+    }
+    if (a.TwoFactor != b.TwoFactor)
+        parts.push_back({What::TwoFactor, -1, {}});
+    const auto attachmentNamed = [](const std::vector<Attachment>& all, const std::string& name) -> const Attachment* {
+        for (const auto& attachment : all) {
+            if (attachment.Name == name)
+                return &attachment;
+        }
+        return nullptr;
+    };
+    for (const auto& attachment : a.Attachments) {
+        const Attachment* before = attachmentNamed(b.Attachments, attachment.Name);
+        if (before == nullptr || before->Data != attachment.Data)
+            parts.push_back({What::Attachment, -1, attachment.Name});
+    }
+    for (const auto& attachment : b.Attachments) {
+        if (attachmentNamed(a.Attachments, attachment.Name) == nullptr)
+            parts.push_back({What::Attachment, -1, attachment.Name});
+    }
+    if (a.AutoType != b.AutoType)
+        parts.push_back({What::AutoType, -1, {}});
+    if (a.SecretService != b.SecretService)
+        parts.push_back({What::SecretService, -1, {}});
+    return parts;
+}
+
 }  // namespace QX_KH

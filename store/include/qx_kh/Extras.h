@@ -4,6 +4,9 @@
 
 #include <qx_kh/Records.h>
 
+#include <string>
+#include <vector>
+
 namespace QX_KH {
 
 enum class ExtrasCheck {
@@ -26,5 +29,28 @@ enum class ExtrasCheck {
 // account's own kind), the expiration, Modified, "is my account", the kind and the extras.
 // The ID and AccountDate do not count, nor the texts of other kinds, which a store drops.
 [[nodiscard]] bool sameStoredContent(const Account& a, const Account& b);
+
+// A part of an account in which two versions of it can differ.
+struct AccountPart {
+    enum class Part {
+        Text,           // text number Text of accountTexts
+        Kind,
+        Expiration,
+        Modified,
+        Mine,           // "this is my account"
+        CustomField,    // the custom field called Name: added, removed or changed
+        TwoFactor,
+        Attachment,     // the attachment called Name
+        AutoType,
+        SecretService,
+    };
+    Part What = Part::Text;
+    int Text = -1;
+    std::string Name;
+};
+
+// What differs between two versions of an account, in the order of the record (the texts
+// the store keeps, then the dates and flags, then the extras).
+std::vector<AccountPart> changedParts(const Account& newer, const Account& older);
 
 }  // namespace QX_KH
