@@ -55,8 +55,6 @@ ExtrasCheck checkExtras(const AccountExtras& extras)
     return ExtrasCheck::Fine;
 }
 
-namespace {
-
 bool sameExtras(const AccountExtras& a, const AccountExtras& b)
 {
     const auto sameField = [](const CustomField& x, const CustomField& y) {
@@ -70,8 +68,6 @@ bool sameExtras(const AccountExtras& a, const AccountExtras& b)
            std::equal(a.Attachments.begin(), a.Attachments.end(), b.Attachments.begin(), b.Attachments.end(),
                       sameAttachment);
 }
-
-}  // namespace
 
 bool sameStoredContent(const Account& a, const Account& b)
 {

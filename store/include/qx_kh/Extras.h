@@ -29,6 +29,7 @@ enum class ExtrasCheck {
 // account's own kind), the expiration, Modified, "is my account", the kind and the extras.
 // The ID and AccountDate do not count, nor the texts of other kinds, which a store drops.
 [[nodiscard]] bool sameStoredContent(const Account& a, const Account& b);
+[[nodiscard]] bool sameExtras(const AccountExtras& a, const AccountExtras& b);
 
 // A part of an account in which two versions of it can differ.
 struct AccountPart {
