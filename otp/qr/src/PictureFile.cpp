@@ -76,22 +76,47 @@ bool withinBounds(const QSize& size)
            static_cast<int64_t>(size.width()) * size.height() <= MaxPicturePixels;
 }
 
-// Grey levels over white, with a white border: a code cropped to its edge has lost the
-// quiet zone around it that a reader needs to find it.
+// Grey levels over white, from an image in ARGB32 or RGB32 (whose alpha is opaque).
 void toGrey(const QImage& argb, GreyPicture& out)
 {
-    const int margin = std::max(argb.width(), argb.height()) / 10 + 8;
-    out.width = argb.width() + 2 * margin;
-    out.height = argb.height() + 2 * margin;
-    out.pixels.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height), 255);
+    uint8_t* target = out.pixels.data();
     for (int y = 0; y < argb.height(); ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        uint8_t* target = out.pixels.data() + static_cast<size_t>(y + margin) * static_cast<size_t>(out.width) + margin;
         for (int x = 0; x < argb.width(); ++x) {
             const int alpha = qAlpha(line[x]);
-            target[x] = static_cast<uint8_t>((qGray(line[x]) * alpha + 255 * (255 - alpha) + 127) / 255);
+            *target++ = static_cast<uint8_t>((qGray(line[x]) * alpha + 255 * (255 - alpha) + 127) / 255);
         }
     }
+}
+
+void copyGrey(const QImage& grey, GreyPicture& out)
+{
+    for (int y = 0; y < grey.height(); ++y)
+        std::copy_n(grey.constScanLine(y), grey.width(), out.pixels.data() + static_cast<size_t>(y) * grey.width());
+}
+
+// Without a converted copy for the formats that the readers of PNG and JPEG mostly give:
+// a large screenshot is then held once.
+bool convert(QImage& decoded, GreyPicture& out)
+{
+    out.width = decoded.width();
+    out.height = decoded.height();
+    out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+    if (decoded.format() == QImage::Format_Grayscale8) {
+        copyGrey(decoded, out);
+        return true;
+    }
+    if (decoded.format() == QImage::Format_RGB32 || decoded.format() == QImage::Format_ARGB32) {
+        toGrey(decoded, out);
+        return true;
+    }
+    QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
+    wipe(decoded);
+    if (argb.isNull())
+        return false;
+    toGrey(argb, out);
+    wipe(argb);
+    return true;
 }
 
 }  // namespace
@@ -118,13 +143,9 @@ PictureStatus readGreyPicture(const std::filesystem::path& file, GreyPicture& ou
         wipe(decoded);
         return PictureStatus::NotPicture;
     }
-    QImage argb = decoded.convertToFormat(QImage::Format_ARGB32);
+    const bool converted = convert(decoded, out);
     wipe(decoded);
-    if (argb.isNull())
-        return PictureStatus::NotPicture;
-    toGrey(argb, out);
-    wipe(argb);
-    return PictureStatus::Ok;
+    return converted ? PictureStatus::Ok : PictureStatus::NotPicture;
 }
 
 }  // namespace KhOtp

@@ -3,6 +3,7 @@
 // In C++ zbar.h declares its C interface in namespace zbar.
 #include <zbar.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace KhOtp {
@@ -16,13 +17,29 @@ struct ImageDeleter {
     void operator()(zbar::zbar_image_t* image) const { zbar::zbar_image_destroy(image); }
 };
 
-}  // namespace
+// Pictures up to this side are looked at again, enlarged, when nothing was found: a
+// code of one pixel a module is too fine for the reader.
+constexpr int SmallSide = 800;
+constexpr int Enlargement = 3;
 
-std::vector<Botan::secure_vector<char>> scanQrCodes(const GreyPicture& picture)
+GreyPicture enlarged(const GreyPicture& picture, int scale)
+{
+    GreyPicture out;
+    out.width = picture.width * scale;
+    out.height = picture.height * scale;
+    out.pixels.resize(static_cast<size_t>(out.width) * static_cast<size_t>(out.height));
+    uint8_t* target = out.pixels.data();
+    for (int y = 0; y < out.height; ++y) {
+        const uint8_t* source = picture.pixels.data() + static_cast<size_t>(y / scale) * static_cast<size_t>(picture.width);
+        for (int x = 0; x < out.width; ++x)
+            *target++ = source[x / scale];
+    }
+    return out;
+}
+
+std::vector<Botan::secure_vector<char>> scanOnce(const GreyPicture& picture)
 {
     std::vector<Botan::secure_vector<char>> codes;
-    if (picture.width <= 0 || picture.height <= 0 || picture.pixels.empty())
-        return codes;
     const std::unique_ptr<zbar::zbar_image_scanner_t, ScannerDeleter> scanner(zbar::zbar_image_scanner_create());
     const std::unique_ptr<zbar::zbar_image_t, ImageDeleter> image(zbar::zbar_image_create());
     if (!scanner || !image)
@@ -47,6 +64,19 @@ std::vector<Botan::secure_vector<char>> scanQrCodes(const GreyPicture& picture)
         const char* data = zbar::zbar_symbol_get_data(symbol);
         codes.emplace_back(data, data + zbar::zbar_symbol_get_data_length(symbol));
     }
+    return codes;
+}
+
+}  // namespace
+
+std::vector<Botan::secure_vector<char>> scanQrCodes(const GreyPicture& picture)
+{
+    if (picture.width <= 0 || picture.height <= 0 ||
+        picture.pixels.size() != static_cast<size_t>(picture.width) * static_cast<size_t>(picture.height))
+        return {};
+    auto codes = scanOnce(picture);
+    if (codes.empty() && std::max(picture.width, picture.height) <= SmallSide)
+        codes = scanOnce(enlarged(picture, Enlargement));
     return codes;
 }
 

@@ -108,6 +108,9 @@ TEST_F(QrPicture, ReadsTheAddressFromAPng)
 TEST_F(QrPicture, ReadsTheAddressFromAJpeg)
 {
     expectFound(KhOtp::readQrPicture(save(codeImage(Address), "code.jpg", "JPEG", 70)), Address);
+    expectFound(KhOtp::readQrPicture(save(codeImage(Address).convertToFormat(QImage::Format_Grayscale8), "grey.jpg",
+                                          "JPEG", 70)),
+                Address);
 }
 
 TEST_F(QrPicture, FindsTheCodeInACornerOfAScreenshot)
@@ -119,11 +122,14 @@ TEST_F(QrPicture, FindsTheCodeInACornerOfAScreenshot)
     expectFound(KhOtp::readQrPicture(save(desktop, "screen.jpg", "JPEG", 85)), Address);
 }
 
-// Pictures as users and sites make them: cut at the code's edge, on a transparent
-// background, light on dark.
-TEST_F(QrPicture, ReadsCodesWithoutMarginTransparentOrInverted)
+// Pictures as users and sites make them: cut at the code's edge, one pixel a module,
+// on a transparent background, light on dark.
+TEST_F(QrPicture, ReadsCodesTightFineTransparentOrInverted)
 {
     expectFound(KhOtp::readQrPicture(encode(Address, "tight.png", {"-m", "0"})), Address);
+    expectFound(KhOtp::readQrPicture(encode(Address, "fine.png", {"-s", "1"})), Address);
+    expectFound(KhOtp::readQrPicture(encode(Address, "fine-tight.png", {"-s", "1", "-m", "0"})), Address);
+    expectFound(KhOtp::readQrPicture(encode(Address, "fine-close.png", {"-s", "1", "-m", "1"})), Address);
     expectFound(KhOtp::readQrPicture(encode(Address, "clear.png", {"--background=FFFFFF00"})), Address);
     expectFound(KhOtp::readQrPicture(encode(Address, "dark.png", {"--foreground=FFFFFF", "--background=202020"})),
                 Address);

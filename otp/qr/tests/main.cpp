@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-// A core application only: reading pictures must not need a display or a GUI
-// application, so that a command-line program can do it.
+// For QProcess, which runs qrencode. The library itself needs no application object, and
+// no GUI application: a command-line program reads pictures with it as well.
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);

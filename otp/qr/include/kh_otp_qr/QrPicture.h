@@ -12,9 +12,10 @@
 namespace KhOtp {
 
 inline constexpr uintmax_t MaxPictureFileBytes = 64u << 20;
-// A screenshot of three 4K screens side by side, or of one 8K screen, fits.
+// A screenshot of three 4K screens side by side, or of one 8K screen, fits; decoded at
+// four bytes a pixel it stays within Qt's own bound on one image (128 MiB).
 inline constexpr int MaxPictureSide = 16384;
-inline constexpr int64_t MaxPicturePixels = 40'000'000;
+inline constexpr int64_t MaxPicturePixels = 7680 * 4320;
 
 enum class QrStatus {
     Found,       // a QR code holding an otpauth://totp/ address: address and parameters filled
