@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-translations-l10n libbotan-2-dev libsodium-dev libutf8proc-dev libzxcvbn-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
-  libx11-dev libxtst-dev libxkbcommon-dev
+  libx11-dev libxtst-dev libxkbcommon-dev openbox
   xvfb xauth xdotool desktop-file-utils appstream
 )
 

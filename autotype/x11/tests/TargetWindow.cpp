@@ -4,7 +4,21 @@
 #include <X11/Xutil.h>
 #include <X11/keysym.h>
 
+#include <chrono>
+#include <thread>
+
 namespace KhAutoTypeTesting {
+
+bool waitForMap(Display* display, Window window)
+{
+    XEvent event;
+    for (int tries = 0; tries < 500; ++tries) {
+        if (XCheckTypedWindowEvent(display, window, MapNotify, &event))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
 
 TargetWindow::TargetWindow(const std::string& display, const std::string& title, const std::string& latin1Title)
 {
@@ -24,16 +38,28 @@ TargetWindow::TargetWindow(const std::string& display, const std::string& title,
         XChangeProperty(display_, window_, XA_WM_NAME, XA_STRING, 8, PropModeReplace,
                         reinterpret_cast<const unsigned char*>(latin1Title.data()),
                         static_cast<int>(latin1Title.size()));
-    // A top-level window as a window manager leaves it.
-    const long normal[2] = {NormalState, None};
-    const Atom wmState = XInternAtom(display_, "WM_STATE", False);
-    XChangeProperty(display_, window_, wmState, wmState, 32, PropModeReplace,
-                    reinterpret_cast<const unsigned char*>(normal), 2);
+    // Without a window manager, a top-level window as one would leave it; with one, its
+    // own marks.
+    const Atom wmCheck = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", True);
+    Atom type = None;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (wmCheck != None)
+        XGetWindowProperty(display_, root, wmCheck, 0, 1, False, XA_WINDOW, &type, &format, &items, &after, &data);
+    if (data != nullptr)
+        XFree(data);
+    if (items == 0) {
+        const long normal[2] = {NormalState, None};
+        const Atom wmState = XInternAtom(display_, "WM_STATE", False);
+        XChangeProperty(display_, window_, wmState, wmState, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(normal), 2);
+    }
     XMapWindow(display_, window_);
-    for (XEvent event;;) {
-        XNextEvent(display_, &event);
-        if (event.type == MapNotify)
-            break;
+    if (!waitForMap(display_, window_)) {
+        XDestroyWindow(display_, window_);
+        window_ = 0;
+        return;
     }
     im_ = XOpenIM(display_, nullptr, nullptr, nullptr);
     if (im_ != nullptr)

@@ -11,6 +11,9 @@
 
 namespace KhAutoTypeTesting {
 
+// Waits up to five seconds for the window (which selected StructureNotifyMask) to be mapped.
+bool waitForMap(Display* display, Window window);
+
 class TargetWindow {
 public:
     // title: set as _NET_WM_NAME (UTF-8); latin1Title: as WM_NAME of type STRING.

@@ -7,6 +7,7 @@
 #include <kh_autotype/X11Desktop.h>
 
 #include "TargetWindow.h"
+#include "WindowManager.h"
 #include "XvfbServer.h"
 
 #include <X11/XKBlib.h>
@@ -25,6 +26,7 @@ namespace {
 
 using namespace KhAutoType;
 using KhAutoTypeTesting::TargetWindow;
+using KhAutoTypeTesting::WindowManager;
 using KhAutoTypeTesting::XvfbServer;
 using namespace std::chrono_literals;
 
@@ -237,6 +239,28 @@ TEST_F(X11DesktopTest, BringsTheTargetBackBeforeTyping)
     keyhold.pump();
     EXPECT_EQ(target.received(), "bob<Tab>pw<Enter>");
     EXPECT_EQ(keyhold.received(), "");
+}
+
+TEST_F(X11DesktopTest, AsksTheWindowManagerToBringTheTargetBack)
+{
+    WindowManager openbox(xvfb.display());
+    ASSERT_TRUE(openbox.running()) << "openbox did not start (is the openbox package installed?)";
+    TargetWindow target(xvfb.display(), "Sign in – Example");
+    TargetWindow keyhold(xvfb.display(), "Keyhold");
+    ASSERT_TRUE(target.ok() && keyhold.ok());
+    // The window manager gave the newest window the keyboard; the active window is the
+    // program's own, not the frame around it.
+    for (int tries = 0; tries < 100 && desktop->activeWindow().id != keyhold.id(); ++tries)
+        std::this_thread::sleep_for(20ms);
+    EXPECT_EQ(desktop->activeWindow().id, keyhold.id());
+    EXPECT_EQ(desktop->activeWindow().title, "Keyhold");
+    EXPECT_EQ(desktop->windowState(target.id()), WindowState::Inactive);
+
+    EXPECT_EQ(type(target, steps("", account("bob", "pw"))), TypingOutcome::Completed);
+    keyhold.pump();
+    EXPECT_EQ(target.received(), "bob<Tab>pw<Enter>");
+    EXPECT_EQ(keyhold.received(), "");
+    EXPECT_EQ(desktop->activeWindow().id, target.id());
 }
 
 class X11ShortcutTest : public X11DesktopTest {
