@@ -2,16 +2,19 @@
 // memory goes back.
 #pragma once
 
+#include <cstddef>
 #include <string>
-#include <string.h>
 
 namespace KhAutoType::detail {
 
 // The whole buffer, not only the current length: a moved-from or shortened string keeps
-// earlier characters past its end.
+// earlier characters past its end. Through a volatile pointer, so that the compiler
+// cannot drop the stores as dead.
 inline void wipe(std::string& text) noexcept
 {
-    explicit_bzero(text.data(), text.capacity());
+    volatile char* p = text.data();
+    for (size_t i = 0, n = text.capacity(); i < n; ++i)
+        p[i] = 0;
     text.clear();
 }
 
