@@ -8,6 +8,7 @@ packages=(
   libzbar-dev qrencode
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
+  libx11-dev libxtst-dev libxkbcommon-dev openbox
   xvfb xauth xdotool desktop-file-utils appstream
 )
 
