@@ -95,7 +95,9 @@ void ServiceCore::stop()
     if (!running_)
         return;
     flow_.stopAll();
-    (void)state_.connection.interface()->unregisterService(BusName);
+    // A connection that lost its bus has no name left to give up.
+    if (QDBusConnectionInterface *bus = state_.connection.interface())
+        (void)bus->unregisterService(BusName);
     watchClients(false);
     state_.connection.unregisterObject(qt(std::string(ServicePath)), QDBusConnection::UnregisterTree);
     state_.sessions.clear();
