@@ -10,6 +10,7 @@ packages=(
   clang-14 libclang-rt-14-dev
   libx11-dev libxtst-dev libxkbcommon-dev openbox
   xvfb xauth xdotool desktop-file-utils appstream
+  dbus-daemon libsecret-tools python3-secretstorage python3-keyring
 )
 
 missing=()
