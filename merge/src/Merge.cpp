@@ -118,6 +118,9 @@ public:
             theirsDeleted_.clear();
     }
 
+    // Which account of theirs each account of mine is merged with, for the histories.
+    void pair(int m, int t) { partners_[m] = t; }
+
     // Paired accounts that the base knows: what each side changed since is plain.
     void withBase(const Entry& base, int m, int t)
     {
@@ -209,6 +212,7 @@ public:
             const std::optional<Common> common =
                 commonVersion(theirsLineages_.of(static_cast<size_t>(t)), *deletedVersions, now_);
             if (common) {
+                // Here the first list is theirs': it changed the account after that version.
                 if (common->mine != 0)
                     restore(t, deletedVersions);
                 return;
@@ -404,11 +408,6 @@ private:
         return found == partners_.end() ? -1 : found->second;
     }
 
-public:
-    // Which account of theirs each account of mine is merged with, for the histories.
-    void pair(int m, int t) { partners_[m] = t; }
-
-private:
     const Side& mine_;
     const Side& theirs_;
     const Options& options_;
