@@ -70,9 +70,10 @@ void Cli::merge(const Arguments& args)
             throw failure(loadFailure(read, other));
         if (read != QX_KH::LoadResult::Opened)
             throw failure("wrong master password, or " + other + " is not a Keyhold password file");
+        KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(kh(), std::move(copy), nullptr, options);
         // Another file (or one of the earlier form, whose dates anyone can move) could name
         // FILE's accounts in its deletions: it merges only when asked to.
-        if (!options.acceptForeign && (copy.FileUid.empty() || copy.FileUid != kh().get_FileUid())) {
+        if (result.foreign) {
             const std::string why = kh().get_FileUid().empty()
                                         ? file + " is of the earlier form, which has no file identifier until it is saved"
                                         : "another password file, or one of the earlier form";
@@ -80,7 +81,6 @@ void Cli::merge(const Arguments& args)
                           "); nothing was written. Give --foreign to merge it all the same: its deletions are "
                           "then ignored");
         }
-        KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(kh(), std::move(copy), nullptr, options);
         if (!result.ok)
             throw failure("cannot store the accounts of " + other + " in " + file + "; nothing was written");
         changed = changed || result.changed;
