@@ -237,14 +237,29 @@ BENCHMARK(BM_SaveMerging)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations
 // versions (0 or MaxVersions), each a change of its secret code and notes; made once.
 constexpr int HistoryAccounts = 10000;
 
+std::filesystem::path historyFolder()
+{
+    // The files of the history figures, made for the first and gone at the program's end.
+    struct Folder {
+        std::filesystem::path path = std::filesystem::temp_directory_path() / "kh_merge_history_bench";
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder()
+        {
+            std::error_code error;
+            std::filesystem::remove_all(path, error);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
 const std::string& historyFile(int versions)
 {
     static std::map<int, std::string> made;
     auto [at, added] = made.try_emplace(versions);
     if (!added)
         return at->second;
-    const auto dir = std::filesystem::temp_directory_path() / "kh_merge_history_bench";
-    std::filesystem::create_directories(dir);
+    const auto dir = historyFolder();
     at->second = (dir / ("base-" + std::to_string(versions) + ".kh")).string();
     std::filesystem::remove(at->second);
     QX_KH::KH kh;
@@ -309,8 +324,7 @@ void BM_OpenWithHistory(benchmark::State& state)
 
 void BM_SaveWithHistory(benchmark::State& state)
 {
-    const auto dir = std::filesystem::temp_directory_path() / "kh_merge_history_bench";
-    const std::string path = (dir / "save.kh").string();
+    const std::string path = (historyFolder() / "save.kh").string();
     std::filesystem::copy_file(historyFile(static_cast<int>(state.range(0))), path,
                                std::filesystem::copy_options::overwrite_existing);
     QX_KH::KH kh;
@@ -327,7 +341,7 @@ void BM_SaveWithHistory(benchmark::State& state)
 void BM_CliMergeWithHistory(benchmark::State& state)
 {
     const int versions = static_cast<int>(state.range(0));
-    const auto dir = std::filesystem::temp_directory_path() / "kh_merge_history_bench";
+    const auto dir = historyFolder();
     const std::string mine = (dir / "mine.kh").string();
     const std::string theirs = (dir / "theirs.kh").string();
     const std::string target = (dir / "target.kh").string();
@@ -363,8 +377,7 @@ void BM_CliMergeWithHistory(benchmark::State& state)
 void BM_SaveMergingWithHistory(benchmark::State& state)
 {
     const int versions = static_cast<int>(state.range(0));
-    const auto dir = std::filesystem::temp_directory_path() / "kh_merge_history_bench";
-    const std::string file = (dir / "vault.kh").string();
+    const std::string file = (historyFolder() / "vault.kh").string();
     size_t changes = 0;
     for (auto _ : state) {
         state.PauseTiming();
