@@ -152,6 +152,29 @@ TEST_P(MergeTableTest, EveryCaseBothWays)
 INSTANTIATE_TEST_SUITE_P(Identifiers, MergeTableTest, testing::Bool(),
                          [](const auto& info) { return info.param ? "WithIdentifiers" : "ByNames"; });
 
+// What the caller writes: which accounts change, which go, and what the summary names.
+TEST(MergeTest, ResultSaysWhatToWriteAndWhatHappened)
+{
+    const Side base = side(Base, false);
+    const Side mine = side({{"a|mail|2|@20", "b|bank|1|@10"}, {}}, false);
+    const Side theirs = side({{"a|mail|3|@21", "c|shop|1|@22"}, {}}, false);
+
+    const Result result = merge(mine, theirs, &base);
+
+    ASSERT_EQ(result.accounts.size(), 3u);
+    EXPECT_EQ(result.accounts[0].mine, 0);
+    EXPECT_TRUE(result.accounts[0].changed);
+    ASSERT_EQ(result.deletedMine.size(), 1u);
+    EXPECT_EQ(result.deletedMine[0].mine, 1);
+    EXPECT_TRUE(result.changesMine());
+    ASSERT_EQ(result.summary.conflicts.size(), 1u);
+    EXPECT_EQ(result.summary.conflicts[0].description, "mail (conflict)");
+    ASSERT_EQ(result.summary.added.size(), 1u);
+    EXPECT_EQ(result.summary.added[0].accountName, "c");
+    ASSERT_EQ(result.summary.deleted.size(), 1u);
+    EXPECT_EQ(result.summary.deleted[0].accountName, "b");
+}
+
 // What the caller writes and what the summary says, for every kind of difference.
 TEST(MergeTest, SummaryNamesEveryAccountThatDiffered)
 {
