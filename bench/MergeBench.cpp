@@ -2,7 +2,9 @@
 // deciding) on 1,000 and 10,000 accounts, with and without a base and with and without
 // identifiers, a whole kh-cli merge of two 10,000-account files (two loads with their
 // key derivations, the merge, the writes and one save), and the main program's save of a
-// 10,000-account file that another computer changed meanwhile.
+// 10,000-account file that another computer changed meanwhile. Then the same file with
+// every account's full history (10 earlier versions) beside the file without any: its
+// open, its save, and both merges of two copies with 1,000 edits each.
 #include "Cli.h"
 
 #include <kh_merge/Merge.h>
@@ -11,7 +13,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 
@@ -40,6 +44,27 @@ Account account(int n, double date)
     return a;
 }
 
+// The earlier versions of a side of the engine's figures: a changed account keeps the
+// base's version, as the store keeps the version a change replaces.
+class Histories : public QX_KH::CopyArchive {
+public:
+    explicit Histories(const KhMerge::Side& side, int n)
+    {
+        for (const auto& entry : side.accounts) {
+            histories_.emplace_back();
+            const int i = std::stoi(entry.account.Common.Credentials.AccountName.substr(5));
+            if (i < n && entry.account.Common.AccountDate != 45000)
+                histories_.back().push_back(account(i, 45000));
+        }
+    }
+    std::vector<Account> history(size_t index) const override { return histories_[index]; }
+    std::vector<QX_KH::DeletedAccount> deleted() const override { return {}; }
+    bool deleted(const std::string&, QX_KH::DeletedAccount&) const override { return false; }
+
+private:
+    std::vector<std::vector<Account>> histories_;
+};
+
 struct Copies {
     KhMerge::Side base;
     KhMerge::Side mine;
@@ -47,10 +72,11 @@ struct Copies {
 };
 
 // A base of n accounts; each side changed about 1 in 100 (some the same ones), deleted
-// 1 in 100 and added n / 100 of its own.
+// 1 in 100 and added n / 100 of its own. One copy of a file: the same file identifier.
 Copies copies(int n, bool identifiers)
 {
     Copies c;
+    c.base.fileUid = "copies of one file";
     for (int i = 0; i < n; ++i)
         c.base.accounts.push_back({account(i, 45000), identifiers ? "id-" + std::to_string(i) : ""});
     c.mine = c.base;
@@ -76,6 +102,8 @@ Copies copies(int n, bool identifiers)
         c.mine.accounts.push_back({account(n + i, 45003), identifiers ? "m-" + std::to_string(i) : ""});
         c.theirs.accounts.push_back({account(2 * n + i, 45004), identifiers ? "t-" + std::to_string(i) : ""});
     }
+    c.mine.archive = std::make_shared<Histories>(c.mine, n);
+    c.theirs.archive = std::make_shared<Histories>(c.theirs, n);
     return c;
 }
 
@@ -85,8 +113,8 @@ void engine(benchmark::State& state, bool withBase, bool identifiers)
     size_t changes = 0;
     for (auto _ : state) {
         const KhMerge::Result result = KhMerge::merge(c.mine, c.theirs, withBase ? &c.base : nullptr);
-        changes = result.summary.added.size() + result.summary.updated.size() + result.summary.deleted.size() +
-                  result.summary.conflicts.size();
+        changes = result.summary.added.size() + result.summary.updated.size() + result.summary.combined.size() +
+                  result.summary.deleted.size() + result.summary.conflicts.size();
         benchmark::DoNotOptimize(result.accounts.data());
     }
     state.counters["changes"] = static_cast<double>(changes);
@@ -114,35 +142,6 @@ void writeFile(const std::string& path, const KhMerge::Side& side)
     kh.save_KHFile();
 }
 
-// kh-cli merge of two files of n accounts that changed apart; each run starts from the
-// same two files.
-void BM_CliMerge(benchmark::State& state)
-{
-    const auto dir = std::filesystem::temp_directory_path() / "kh_merge_bench";
-    std::filesystem::create_directories(dir);
-    const std::string mine = (dir / "mine.kh").string();
-    const std::string theirs = (dir / "theirs.kh").string();
-    const std::string target = (dir / "target.kh").string();
-    const Copies c = copies(static_cast<int>(state.range(0)), false);
-    writeFile(mine, c.mine);
-    writeFile(theirs, c.theirs);
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::copy_file(mine, target, std::filesystem::copy_options::overwrite_existing);
-        std::istringstream input(std::string(Password) + "\n" + Password + "\n");
-        std::ostringstream out;
-        std::ostringstream err;
-        KhCli::Cli cli(input, -1, out, err);
-        const std::vector<std::string> words{"merge", target, theirs};
-        state.ResumeTiming();
-        if (cli.run(words) != 0)
-            state.SkipWithError(err.str().c_str());
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-    std::filesystem::remove_all(dir);
-}
-BENCHMARK(BM_CliMerge)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
-
 // Applies a side's changes to an open store: the accounts it changed, deleted and added.
 void change(QX_KH::KH& kh, int n, bool mine)
 {
@@ -163,6 +162,41 @@ void change(QX_KH::KH& kh, int n, bool mine)
         kh.set_Account(a);
     }
 }
+
+// kh-cli merge of two copies of a file of n accounts that changed apart; each run starts
+// from the same two files.
+void BM_CliMerge(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    const auto dir = std::filesystem::temp_directory_path() / "kh_merge_bench";
+    std::filesystem::create_directories(dir);
+    const std::string mine = (dir / "mine.kh").string();
+    const std::string theirs = (dir / "theirs.kh").string();
+    const std::string target = (dir / "target.kh").string();
+    writeFile(mine, copies(n, false).base);
+    std::filesystem::copy_file(mine, theirs, std::filesystem::copy_options::overwrite_existing);
+    for (const bool isMine : {true, false}) {
+        QX_KH::KH kh;
+        kh.load_KHFile(isMine ? mine : theirs, Password);
+        change(kh, n, isMine);
+        kh.save_KHFile();
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(mine, target, std::filesystem::copy_options::overwrite_existing);
+        std::istringstream input(std::string(Password) + "\n" + Password + "\n");
+        std::ostringstream out;
+        std::ostringstream err;
+        KhCli::Cli cli(input, -1, out, err);
+        const std::vector<std::string> words{"merge", target, theirs};
+        state.ResumeTiming();
+        if (cli.run(words) != 0)
+            state.SkipWithError(err.str().c_str());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_CliMerge)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The main program's save when the file changed on disk: the file read again (its key is
 // the open one), the base deciphered, merged, applied and written. Each run starts from
@@ -190,13 +224,186 @@ void BM_SaveMerging(benchmark::State& state)
         const KhMerge::SaveOutcome outcome = KhMerge::saveMerging(laptop);
         if (outcome.status != KhMerge::SaveStatus::Merged)
             state.SkipWithError("the save did not merge");
-        changes = outcome.summary.added.size() + outcome.summary.updated.size() + outcome.summary.deleted.size();
+        changes = outcome.summary.added.size() + outcome.summary.updated.size() + outcome.summary.combined.size() +
+                  outcome.summary.deleted.size();
     }
     state.counters["changes"] = static_cast<double>(changes);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_SaveMerging)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The 10,000-account file of the history figures: every account with `versions` earlier
+// versions (0 or MaxVersions), each a change of its secret code and notes; made once.
+constexpr int HistoryAccounts = 10000;
+
+std::filesystem::path historyFolder()
+{
+    // The files of the history figures, made for the first and gone at the program's end.
+    struct Folder {
+        std::filesystem::path path = std::filesystem::temp_directory_path() / "kh_merge_history_bench";
+        Folder() { std::filesystem::create_directories(path); }
+        ~Folder()
+        {
+            std::error_code error;
+            std::filesystem::remove_all(path, error);
+        }
+    };
+    static const Folder folder;
+    return folder.path;
+}
+
+const std::string& historyFile(int versions)
+{
+    static std::map<int, std::string> made;
+    auto [at, added] = made.try_emplace(versions);
+    if (!added)
+        return at->second;
+    const auto dir = historyFolder();
+    at->second = (dir / ("base-" + std::to_string(versions) + ".kh")).string();
+    std::filesystem::remove(at->second);
+    QX_KH::KH kh;
+    kh.create_KHFile(at->second, Password);
+    for (int n = 0; n < HistoryAccounts; ++n) {
+        std::vector<Account> history;
+        for (int v = 0; v < versions; ++v) {
+            Account earlier = account(n, 44900.0 - v);
+            earlier.Common.Credentials.SecretCode += "-" + std::to_string(v);
+            earlier.Common.Notes = "version " + std::to_string(v);
+            history.push_back(std::move(earlier));
+        }
+        Account a = account(n, 45000);
+        kh.set_AccountMerged(a, "", history);
+    }
+    kh.save_KHFile();
+    return at->second;
+}
+
+// The figures' counters: the file's size and the versions it kept.
+void countFile(benchmark::State& state, const std::string& path)
+{
+    QX_KH::KH kh;
+    kh.load_KHFile(path, Password);
+    std::vector<Account> accounts;
+    kh.get_AccountsAsStored(accounts);
+    size_t versions = 0;
+    std::vector<Account> history;
+    for (const auto& a : accounts)
+        versions += static_cast<size_t>(kh.get_AccountHistory(a.Common.ID, history));
+    state.counters["file_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1e6;
+    state.counters["versions"] = static_cast<double>(versions);
+}
+
+// One side's 1,000 edits: mine changes the notes of accounts 0 to 999, theirs the secret
+// codes of 500 to 1,499, so that 500 accounts were changed on both sides, in other fields.
+void edit1000(QX_KH::KH& kh, bool mine)
+{
+    std::vector<Account> accounts;
+    kh.get_AccountsAsStored(accounts);
+    for (auto& a : accounts) {
+        const int i = std::stoi(a.Common.Credentials.AccountName.substr(5));
+        if (mine ? i < 1000 : i >= 500 && i < 1500) {
+            (mine ? a.Common.Notes : a.Common.Credentials.SecretCode) = mine ? "edited here" : "edited there";
+            kh.set_Account(a);
+        }
+    }
+}
+
+void BM_OpenWithHistory(benchmark::State& state)
+{
+    const std::string& path = historyFile(static_cast<int>(state.range(0)));
+    QX_KH::KH kh;
+    kh.load_KHFile(path, Password);
+    // The key stays with the open file: what is timed is the open without the derivation.
+    for (auto _ : state) {
+        if (!kh.load_KHFile(path, Password))
+            state.SkipWithError("load failed");
+    }
+    countFile(state, path);
+}
+
+void BM_SaveWithHistory(benchmark::State& state)
+{
+    const std::string path = (historyFolder() / "save.kh").string();
+    std::filesystem::copy_file(historyFile(static_cast<int>(state.range(0))), path,
+                               std::filesystem::copy_options::overwrite_existing);
+    QX_KH::KH kh;
+    kh.load_KHFile(path, Password);
+    for (auto _ : state) {
+        if (!kh.save_KHFile())
+            state.SkipWithError("save failed");
+    }
+    countFile(state, path);
+}
+
+// kh-cli merge of two copies of the file, each with 1,000 edits: the whole command, with
+// the key derivations of both files.
+void BM_CliMergeWithHistory(benchmark::State& state)
+{
+    const int versions = static_cast<int>(state.range(0));
+    const auto dir = historyFolder();
+    const std::string mine = (dir / "mine.kh").string();
+    const std::string theirs = (dir / "theirs.kh").string();
+    const std::string target = (dir / "target.kh").string();
+    for (const bool isMine : {true, false}) {
+        const std::string& path = isMine ? mine : theirs;
+        std::filesystem::copy_file(historyFile(versions), path, std::filesystem::copy_options::overwrite_existing);
+        QX_KH::KH kh;
+        kh.load_KHFile(path, Password);
+        edit1000(kh, isMine);
+        kh.save_KHFile();
+    }
+    size_t changes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(mine, target, std::filesystem::copy_options::overwrite_existing);
+        std::istringstream input(std::string(Password) + "\n" + Password + "\n");
+        std::ostringstream out;
+        std::ostringstream err;
+        KhCli::Cli cli(input, -1, out, err);
+        const std::vector<std::string> words{"merge", target, theirs};
+        state.ResumeTiming();
+        if (cli.run(words) != 0)
+            state.SkipWithError(err.str().c_str());
+        const std::string printed = out.str();
+        changes = static_cast<size_t>(std::count(printed.begin(), printed.end(), '\n'));
+    }
+    state.counters["lines"] = static_cast<double>(changes);
+    countFile(state, target);
+}
+
+// The main program's save when another computer saved 1,000 edits of the same file
+// meanwhile and this one made 1,000 of its own.
+void BM_SaveMergingWithHistory(benchmark::State& state)
+{
+    const int versions = static_cast<int>(state.range(0));
+    const std::string file = (historyFolder() / "vault.kh").string();
+    size_t changes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::filesystem::copy_file(historyFile(versions), file, std::filesystem::copy_options::overwrite_existing);
+        QX_KH::KH laptop;
+        QX_KH::KH desktop;
+        laptop.load_KHFile(file, Password);
+        desktop.load_KHFile(file, Password);
+        edit1000(laptop, true);
+        edit1000(desktop, false);
+        desktop.save_KHFile();
+        state.ResumeTiming();
+        const KhMerge::SaveOutcome outcome = KhMerge::saveMerging(laptop);
+        if (outcome.status != KhMerge::SaveStatus::Merged)
+            state.SkipWithError("the save did not merge");
+        changes = outcome.summary.updated.size() + outcome.summary.combined.size();
+    }
+    state.counters["changes"] = static_cast<double>(changes);
+    countFile(state, file);
+}
+
+// 0: the file without history (today's figures); 10: every account's full history.
+BENCHMARK(BM_OpenWithHistory)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SaveWithHistory)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CliMergeWithHistory)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SaveMergingWithHistory)->Arg(0)->Arg(10)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
 

@@ -51,7 +51,10 @@ std::string Cli::usage()
            "                                 rate every secret code and list its problems (weak,\n"
            "                                 holds-name, reused, expired, expiring, old, breached),\n"
            "                                 worst first; LIST: a sorted HASH:COUNT breached-password file\n"
-           "  merge FILE OTHER...            merge the accounts of other password files into FILE\n"
+           "  merge FILE OTHER... [--foreign]  merge other copies of FILE into it, account by account;\n"
+           "                                 --foreign: other password files too (their deletions\n"
+           "                                 ignored; FILE's accounts change only from a version\n"
+           "                                 both files hold)\n"
            "  history FILE ID [--show-secret]  list the account's earlier versions, newest first,\n"
            "                                 with what changed since each\n"
            "  restore FILE ID VERSION        make an earlier version the account's content again\n"
@@ -130,7 +133,7 @@ int Cli::run(std::span<const std::string> words)
         } else if (command == "info") {
             info(Arguments(rest));
         } else if (command == "merge") {
-            merge(Arguments(rest));
+            merge(Arguments(rest, {"foreign"}));
         } else if (command == "history") {
             history(Arguments(rest, {"show-secret"}));
         } else if (command == "restore") {

@@ -1,5 +1,6 @@
 // kh-cli merge: the accounts of other password files merged into one, by the rules of
-// docs/MERGE.md with no common base (the files are all there is).
+// docs/MERGE.md with no common base (the files are all there is). Only copies of FILE merge
+// unless --foreign is given.
 #include "Cli.h"
 
 #include "Arguments.h"
@@ -9,6 +10,7 @@
 #include <kh_csv/Fields.h>
 #include <kh_merge/StoreMerge.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <utility>
 
@@ -34,7 +36,9 @@ std::string count(size_t n, std::string_view what)
 
 void Cli::merge(const Arguments& args)
 {
-    args.allowOnly({});
+    args.allowOnly({"foreign"});
+    KhMerge::Options options;
+    options.acceptForeign = args.has("foreign");
     const auto& files = args.positionals();
     if (files.size() < 2)
         throw usageError("merge needs the file to merge into and at least one other: merge FILE OTHER...");
@@ -66,30 +70,47 @@ void Cli::merge(const Arguments& args)
             throw failure(loadFailure(read, other));
         if (read != QX_KH::LoadResult::Opened)
             throw failure("wrong master password, or " + other + " is not a Keyhold password file");
-        KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(kh(), std::move(copy));
+        KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(kh(), std::move(copy), nullptr, options);
+        // Another file (or one of the earlier form, whose dates anyone can move) could name
+        // FILE's accounts in its deletions: it merges only when asked to.
+        if (result.foreign) {
+            const std::string why = kh().get_FileUid().empty()
+                                        ? file + " is of the earlier form, which has no file identifier until it is saved"
+                                        : "another password file, or one of the earlier form";
+            throw failure(other + " is not a copy of " + file + " (" + why +
+                          "); nothing was written. Give --foreign to merge it all the same: its deletions are "
+                          "then ignored");
+        }
         if (!result.ok)
             throw failure("cannot store the accounts of " + other + " in " + file + "; nothing was written");
         changed = changed || result.changed;
         summaries.emplace_back(other, std::move(result.summary));
     }
-    if (!changed) {
+    const bool differed = std::any_of(summaries.begin(), summaries.end(),
+                                      [](const auto& named) { return !named.second.empty(); });
+    if (!differed && !changed) {
         out_ << "Nothing to merge: " << file << " already holds every account of the other files; it is unchanged\n";
         return;
     }
-    save(file);
+    if (changed)
+        save(file);
 
     for (const auto& [other, summary] : summaries) {
-        out_ << "Merged " << other << " into " << file << ": "
-             << count(summary.added.size(), "added") << ", " << count(summary.updated.size(), "updated") << ", "
-             << count(summary.deleted.size(), "deleted") << ", " << count(summary.restored.size(), "restored")
+        out_ << "Merged " << other << " into " << file << ": " << count(summary.added.size(), "added") << ", "
+             << count(summary.updated.size(), "updated") << ", " << count(summary.combined.size(), "combined")
+             << ", " << count(summary.deleted.size(), "deleted") << ", " << count(summary.restored.size(), "restored")
              << ", " << count(summary.conflicts.size(), summary.conflicts.size() == 1 ? "conflict" : "conflicts")
-             << '\n';
+             << ", " << count(summary.keptNewer.size(), "kept newer") << '\n';
         printNames(out_, "added", summary.added);
         printNames(out_, "updated", summary.updated);
+        printNames(out_, "combined", summary.combined);
         printNames(out_, "deleted", summary.deleted);
         printNames(out_, "restored", summary.restored);
         printNames(out_, "conflict", summary.conflicts);
+        printNames(out_, "kept-newer", summary.keptNewer);
     }
+    if (!changed)
+        out_ << file << " already holds the newer version of every account that differed; it is unchanged\n";
 }
 
 }  // namespace KhCli

@@ -63,18 +63,62 @@ TEST_F(MergeCommandTest, MergesWhatEachCopyChangedAndSaysWhatItDid)
 
     const CliResult merged = kh({"merge", "@a.kh", "@b.kh"}, Pw + Pw);
     EXPECT_EQ(merged.out, "Merged " + file("b.kh") + " into " + file("a.kh") +
-                              ": 1 added, 1 updated, 0 deleted, 0 restored, 0 conflicts\n"
+                              ": 1 added, 0 updated, 1 combined, 0 deleted, 0 restored, 0 conflicts, 0 kept newer\n"
                               "  added\tForums\terin\tboard\n"
-                              "  updated\tWebSites\talice\tmail\n");
+                              "  combined\tWebSites\talice\tmail\n");
     EXPECT_EQ(kh({"ls", "@a.kh"}, Pw).out, "3\tBanks\tdave\t\n4\tForums\terin\tboard\n2\tPins\tcarol\t\n"
                                            "1\tWebSites\talice\tmail\n");
+    // Each copy changed another field of alice: both changes are kept, whatever their dates.
     EXPECT_THAT(kh({"show", "@a.kh", "1", "--show-secret"}, Pw).out,
-                AllOf(HasSubstr("Secret code: s3cret-two\n"), Not(HasSubstr("from a"))));
+                AllOf(HasSubstr("Secret code: s3cret-two\n"), HasSubstr("Notes: from a\n")));
 
-    // Merged once, there is nothing left to merge, either way round.
-    EXPECT_THAT(kh({"merge", "@a.kh", "@b.kh"}, Pw + Pw).out, HasSubstr("Nothing to merge"));
+    // Merged once, a second merge changes nothing; the other way round b takes what a has,
+    // and then the two hold the same.
+    const std::string mergedOnce = readFile(file("a.kh"));
+    EXPECT_THAT(kh({"merge", "@a.kh", "@b.kh"}, Pw + Pw).out,
+                AllOf(HasSubstr("  kept-newer\tWebSites\talice\tmail\n"), HasSubstr("it is unchanged")));
+    EXPECT_EQ(readFile(file("a.kh")), mergedOnce);
     EXPECT_THAT(kh({"merge", "@b.kh", "@a.kh"}, Pw + Pw).out,
-                HasSubstr(": 1 added, 0 updated, 0 deleted, 0 restored, 0 conflicts\n  added\tBanks\tdave\t\n"));
+                HasSubstr(": 1 added, 1 updated, 0 combined, 0 deleted, 0 restored, 0 conflicts, 0 kept newer\n"
+                          "  added\tBanks\tdave\t\n  updated\tWebSites\talice\tmail\n"));
+    EXPECT_THAT(kh({"merge", "@b.kh", "@a.kh"}, Pw + Pw).out, HasSubstr("Nothing to merge"));
+    EXPECT_THAT(kh({"merge", "@a.kh", "@b.kh"}, Pw + Pw).out, HasSubstr("Nothing to merge"));
+}
+
+// FILE changed alice and b.kh did not: FILE keeps its own version, says so and writes nothing.
+TEST_F(MergeCommandTest, OwnNewerVersionKeptAndSaid)
+{
+    makeCopies();
+    kh({"edit", "@a.kh", "1", "--notes", "from a"}, Pw);
+    const std::string before = readFile(file("a.kh"));
+
+    const CliResult result = kh({"merge", "@a.kh", "@b.kh"}, Pw + Pw);
+
+    EXPECT_EQ(result.out, "Merged " + file("b.kh") + " into " + file("a.kh") +
+                              ": 0 added, 0 updated, 0 combined, 0 deleted, 0 restored, 0 conflicts, 1 kept newer\n"
+                              "  kept-newer\tWebSites\talice\tmail\n" +
+                              file("a.kh") +
+                              " already holds the newer version of every account that differed; it is unchanged\n");
+    EXPECT_EQ(readFile(file("a.kh")), before);
+}
+
+// Another password file, even under the same master password, is no copy of FILE: merged
+// only with --foreign.
+TEST_F(MergeCommandTest, ForeignFileOnlyWithTheOption)
+{
+    makeCopies();
+    kh({"create", "@c.kh"}, Pw + Pw);
+    kh({"add", "@c.kh", "--kind", "Serials", "--name", "frank"}, Pw);
+    const std::string before = readFile(file("a.kh"));
+
+    const CliResult refused = kh({"merge", "@a.kh", "@c.kh"}, Pw + Pw, 1);
+    EXPECT_THAT(refused.err, AllOf(HasSubstr(file("c.kh") + " is not a copy of " + file("a.kh")),
+                                   HasSubstr("--foreign")));
+    EXPECT_EQ(readFile(file("a.kh")), before);
+
+    EXPECT_THAT(kh({"merge", "@a.kh", "@c.kh", "--foreign"}, Pw + Pw).out,
+                HasSubstr(": 1 added, 0 updated, 0 combined, 0 deleted, 0 restored, 0 conflicts"));
+    EXPECT_EQ(kh({"ls", "@a.kh"}, Pw).out, "2\tPins\tcarol\t\n3\tSerials\tfrank\t\n1\tWebSites\talice\tmail\n");
 }
 
 TEST_F(MergeCommandTest, NothingToMergeLeavesTheFileByteForByte)

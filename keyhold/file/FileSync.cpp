@@ -217,6 +217,7 @@ bool FileSync::write_File(bool unattended, bool &explained)
             continue;
         case KhMerge::SaveStatus::Gone:
         case KhMerge::SaveStatus::Foreign:
+        case KhMerge::SaveStatus::OtherFile:
             // Unattended, nobody can say where else to save: the file stays open.
             if (unattended) {
                 tell(outcome.status == KhMerge::SaveStatus::Gone ? TextGoneNotice : TextForeignNotice);

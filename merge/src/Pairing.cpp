@@ -23,8 +23,9 @@ std::string keyOf(const QX_KH::Account& account)
 }  // namespace
 
 Pairs pairAccounts(const std::vector<Entry>& left, const std::vector<Entry>& right, const std::vector<bool>* leftTaken,
-                   const std::vector<bool>* rightTaken)
+                   const std::vector<bool>* rightTaken, PairBy by)
 {
+    const bool byNames = by == PairBy::Names;
     Pairs pairs;
     pairs.ofLeft.assign(left.size(), -1);
     pairs.ofRight.assign(right.size(), -1);
@@ -36,7 +37,7 @@ Pairs pairAccounts(const std::vector<Entry>& left, const std::vector<Entry>& rig
     };
 
     std::unordered_map<std::string_view, size_t> byUid;
-    for (size_t r = 0; r < right.size(); ++r) {
+    for (size_t r = 0; r < right.size() && !byNames; ++r) {
         if (!right[r].uid.empty() && !rightOut(r))
             byUid.emplace(right[r].uid, r);
     }
@@ -72,7 +73,7 @@ Pairs pairAccounts(const std::vector<Entry>& left, const std::vector<Entry>& rig
             ++candidates.first;
         for (size_t c = candidates.first; c < candidates.right.size(); ++c) {
             const size_t r = candidates.right[c];
-            if (pairs.ofRight[r] < 0 && (left[l].uid.empty() || right[r].uid.empty() ||
+            if (pairs.ofRight[r] < 0 && (byNames || left[l].uid.empty() || right[r].uid.empty() ||
                                          sameContent(left[l].account, right[r].account))) {
                 join(l, r);
                 break;

@@ -14,8 +14,14 @@ struct Pairs {
     std::vector<int> ofRight;  // the same from right
 };
 
+enum class PairBy {
+    Identifiers,  // where both accounts carry one
+    Names,        // only: the identifiers of one side were drawn apart from the other's
+};
+
 // Accounts marked in leftTaken or rightTaken (when given) are left out.
 Pairs pairAccounts(const std::vector<Entry>& left, const std::vector<Entry>& right,
-                   const std::vector<bool>* leftTaken = nullptr, const std::vector<bool>* rightTaken = nullptr);
+                   const std::vector<bool>* leftTaken = nullptr, const std::vector<bool>* rightTaken = nullptr,
+                   PairBy by = PairBy::Identifiers);
 
 }  // namespace KhMerge

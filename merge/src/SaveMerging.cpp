@@ -18,9 +18,11 @@ void append(Summary &to, Summary &&from)
 {
     append(to.added, std::move(from.added));
     append(to.updated, std::move(from.updated));
+    append(to.combined, std::move(from.combined));
     append(to.deleted, std::move(from.deleted));
     append(to.restored, std::move(from.restored));
     append(to.conflicts, std::move(from.conflicts));
+    append(to.keptNewer, std::move(from.keptNewer));
 }
 
 SaveStatus statusOf(QX_KH::LoadResult result, const std::string &path)
@@ -70,13 +72,25 @@ SaveOutcome saveMerging(QX_KH::KH &store, const SaveOptions &options)
             outcome.status = statusOf(read, path);
             return outcome;
         }
+        // Only copies of the file as loaded merge unasked: one that was replaced by another
+        // file (or by the earlier form, whose dates anyone can move) is left alone.
+        if ((theirs.FileUid.empty() || theirs.FileUid != base.FileUid) && !options.merge.acceptForeign) {
+            outcome.status = SaveStatus::OtherFile;
+            return outcome;
+        }
         // What is merged now is the base of a merge again, should the file change meanwhile.
         QX_KH::StoredCopy merged;
         merged.Accounts = theirs.Accounts;
         merged.Uids = theirs.Uids;
         merged.Deletions = theirs.Deletions;
+        merged.FileUid = theirs.FileUid;
+        merged.Archive = theirs.Archive;
         StoreMergeResult result = mergeIntoStore(store, std::move(theirs), &base, options.merge);
         append(outcome.summary, std::move(result.summary));
+        if (result.foreign) {
+            outcome.status = SaveStatus::OtherFile;
+            return outcome;
+        }
         if (!result.ok)
             return outcome;
         if (options.afterMerge)

@@ -1,5 +1,8 @@
 #include <kh_merge/StoreMerge.h>
 
+#include <qx_kh/Dates.h>
+
+#include <algorithm>
 #include <utility>
 
 namespace KhMerge {
@@ -13,6 +16,8 @@ Side sideOf(QX_KH::StoredCopy&& copy)
     side.deletions.reserve(copy.Deletions.size());
     for (auto& deletion : copy.Deletions)
         side.deletions.push_back({std::move(deletion.Uid), deletion.When});
+    side.fileUid = std::move(copy.FileUid);
+    side.archive = std::move(copy.Archive);
     copy = {};
     return side;
 }
@@ -24,37 +29,53 @@ StoreMergeResult mergeIntoStore(QX_KH::KH& store, QX_KH::StoredCopy&& theirs, QX
     QX_KH::StoredCopy current;
     if (!store.get_CurrentCopy(current))
         return outcome;
+    Options timed = options;
+    if (timed.now <= 0)
+        timed.now = QX_KH::nowDate();
     const Side mine = sideOf(std::move(current));
     const Side theirSide = sideOf(std::move(theirs));
     Side baseSide;
     if (base != nullptr)
         baseSide = sideOf(std::move(*base));
-    Result result = merge(mine, theirSide, base != nullptr ? &baseSide : nullptr, options);
+    Result result = merge(mine, theirSide, base != nullptr ? &baseSide : nullptr, timed);
+    if (result.status == MergeStatus::Foreign) {
+        outcome.foreign = true;
+        return outcome;
+    }
     outcome.summary = std::move(result.summary);
     outcome.changed = result.changesMine();
 
-    for (const int m : result.deletedMine)
-        store.delete_Account(mine.accounts[static_cast<size_t>(m)].account.Common.ID, QX_KH::Accounts::nd);
+    // Deleted first: an account that comes back under the identifier of one deleted here
+    // takes its place among the deleted ones.
+    for (const auto& deletion : result.deletedMine) {
+        if (!store.delete_AccountAt(mine.accounts[static_cast<size_t>(deletion.mine)].account.Common.ID,
+                                    deletion.when))
+            return outcome;
+    }
     for (auto& merged : result.accounts) {
         if (!merged.changed)
             continue;
         QX_KH::Account& account = merged.entry.account;
         account.Common.ID = merged.mine >= 0 ? mine.accounts[static_cast<size_t>(merged.mine)].account.Common.ID : 0;
-        if (!store.set_Account(account))
+        // Its own date and both sides' versions, and for a new one the other copy's
+        // identifier, so that the next merge pairs the two again.
+        if (!store.set_AccountMerged(account, merged.entry.uid, merged.history))
             return outcome;
-        // An account brought from the other copy keeps its identifier there, so that the
-        // next merge pairs the two again.
-        if (!merged.entry.uid.empty() && store.get_AccountUid(account.Common.ID) != merged.entry.uid)
-            store.set_AccountUid(account.Common.ID, merged.entry.uid);
     }
+    if (!result.deletedAccounts.empty())
+        store.add_DeletedAccounts(result.deletedAccounts);
     std::vector<QX_KH::AccountDeletion> deletions;
     deletions.reserve(result.deletions.size());
     for (auto& deletion : result.deletions)
         deletions.push_back({std::move(deletion.uid), deletion.when});
     if (!deletions.empty()) {
-        const size_t before = store.get_Deletions().size();
+        const auto before = store.get_Deletions();
         store.add_Deletions(deletions);
-        outcome.changed = outcome.changed || store.get_Deletions().size() != before;
+        const auto after = store.get_Deletions();
+        const auto same = [](const QX_KH::AccountDeletion& a, const QX_KH::AccountDeletion& b) {
+            return a.Uid == b.Uid && a.When == b.When;
+        };
+        outcome.changed = outcome.changed || !std::equal(before.begin(), before.end(), after.begin(), after.end(), same);
     }
     outcome.ok = true;
     return outcome;

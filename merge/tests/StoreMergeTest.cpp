@@ -65,7 +65,9 @@ std::function<void(KH &)> edit(const std::string &name, const std::string &field
             return;
         }
         Account account = kh.get_Account_ByID(id, QX_KH::Accounts::nd);
-        (field == "secret" ? account.Common.Credentials.SecretCode : account.Common.Notes) = value;
+        (field == "secret" ? account.Common.Credentials.SecretCode
+         : field == "url"  ? account.WebSite.WebSiteUrl
+                           : account.Common.Notes) = value;
         ASSERT_TRUE(kh.set_Account(account));
     };
 }
@@ -165,7 +167,14 @@ TEST(StoreMerge, FileOfTheEarlierFormOpenOnTwoComputers)
     edit("A", "notes", "n")(laptop);
     edit("B", "secret", "b2")(desktop);
     ASSERT_EQ(KhMerge::saveMerging(desktop).status, KhMerge::SaveStatus::Saved);
-    EXPECT_EQ(KhMerge::saveMerging(laptop).status, KhMerge::SaveStatus::Merged);
+    // A file of the earlier form has no identifier (its first save gives it one), and its
+    // unsealed dates can be moved by anyone: the save merges it only when asked to.
+    const std::string desktopSaved = readBytes(path);
+    EXPECT_EQ(KhMerge::saveMerging(laptop).status, KhMerge::SaveStatus::OtherFile);
+    EXPECT_EQ(readBytes(path), desktopSaved);
+    KhMerge::SaveOptions options;
+    options.merge.acceptForeign = true;
+    EXPECT_EQ(KhMerge::saveMerging(laptop, options).status, KhMerge::SaveStatus::Merged);
     EXPECT_EQ(accountsOnDisk(path), (std::multiset<std::string>{"A||a1|n", "B||b2|", "C||c1|"}));
 }
 
@@ -303,6 +312,125 @@ TEST(StoreMerge, MergedSaveFailingAtEachStepLeavesTheOtherSideIntact)
         EXPECT_EQ(accountsOnDisk(scene.path), (std::multiset<std::string>{"A||desktop|", "A| (conflict)|laptop|",
                                                                           "B||b1|", "C||c1|", "D||d1|"}));
     }
+}
+
+// The versions of the named account's history, "secret|notes" each, newest first.
+std::vector<std::string> historyOf(KH &kh, const std::string &name)
+{
+    std::vector<Account> versions;
+    kh.get_AccountHistory(idOf(kh, name), versions);
+    std::vector<std::string> shown;
+    for (const auto &v : versions)
+        shown.push_back(v.Common.Credentials.SecretCode + "|" + v.WebSite.WebSiteUrl);
+    return shown;
+}
+
+// Two computers apart: the conflict copy the synchronisation made of one is merged into
+// the other without a base, as the main program merges a conflict copy.
+TEST(StoreMerge, ConflictCopyCombinesWhatEachComputerChanged)
+{
+    TwoComputers scene;
+    const std::string copyPath = scene.dir.file("vault.sync-conflict-20261216-120000-ABCDEFG.kh");
+    edit("A", "secret", "laptop")(scene.laptop);
+    edit("A", "url", "https://desktop.example")(scene.desktop);
+    edit("B", "secret", "b2")(scene.laptop);
+    edit("C", "delete", "")(scene.laptop);
+    ASSERT_TRUE(scene.laptop.save_KHFileAs(copyPath));
+    ASSERT_TRUE(scene.desktop.save_KHFile());
+    std::vector<Account> stored;
+    scene.laptop.get_AccountsAsStored(stored);
+    double laptopB = 0;
+    for (const auto &a : stored) {
+        if (a.Common.Credentials.AccountName == "B")
+            laptopB = a.Common.AccountDate;
+    }
+
+    QX_KH::StoredCopy copy;
+    ASSERT_EQ(scene.desktop.read_Copy(copyPath, copy), QX_KH::LoadResult::Opened);
+    const KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(scene.desktop, std::move(copy));
+
+    ASSERT_TRUE(result.ok);
+    EXPECT_TRUE(result.changed);
+    EXPECT_EQ(result.summary.combined.size(), 1u);
+    EXPECT_EQ(result.summary.updated.size(), 1u);
+    EXPECT_EQ(result.summary.deleted.size(), 1u);
+    const Account a = scene.desktop.get_Account_ByID(idOf(scene.desktop, "A"), QX_KH::Accounts::nd);
+    EXPECT_EQ(a.Common.Credentials.SecretCode, "laptop");
+    EXPECT_EQ(a.WebSite.WebSiteUrl, "https://desktop.example");
+    // The merged account keeps both computers' versions and the one it replaced.
+    EXPECT_EQ(historyOf(scene.desktop, "A"),
+              (std::vector<std::string>{"a1|https://desktop.example", "laptop|", "a1|"}));
+    // The version taken keeps the laptop's date: a merge does not make it newer.
+    stored.clear();
+    scene.desktop.get_AccountsAsStored(stored);
+    for (const auto &account : stored) {
+        if (account.Common.Credentials.AccountName == "B") {
+            EXPECT_EQ(account.Common.AccountDate, laptopB);
+        }
+    }
+    // C, unchanged here, is deleted into the recently deleted accounts, not destroyed.
+    std::vector<QX_KH::DeletedAccount> deleted;
+    ASSERT_EQ(scene.desktop.get_DeletedAccounts(deleted), 1);
+    EXPECT_EQ(deleted[0].Account.Common.Credentials.AccountName, "C");
+
+    // The merged file written, the copy has nothing more to give.
+    ASSERT_TRUE(scene.desktop.save_KHFile());
+    QX_KH::StoredCopy again;
+    ASSERT_EQ(scene.desktop.read_Copy(copyPath, again), QX_KH::LoadResult::Opened);
+    const KhMerge::StoreMergeResult second = KhMerge::mergeIntoStore(scene.desktop, std::move(again));
+    EXPECT_TRUE(second.ok);
+    EXPECT_FALSE(second.changed);
+}
+
+TEST(StoreMerge, DeletionAgainstAnEditKeepsTheEdit)
+{
+    for (const bool intoTheEdit : {true, false}) {
+        SCOPED_TRACE(intoTheEdit ? "the deletion merged into the edit" : "the edit merged into the deletion");
+        TwoComputers scene;
+        edit("C", "secret", "c2")(scene.laptop);
+        edit("C", "delete", "")(scene.desktop);
+        KH &into = intoTheEdit ? scene.laptop : scene.desktop;
+        KH &from = intoTheEdit ? scene.desktop : scene.laptop;
+        const std::string copyPath = scene.dir.file("vault (conflicted copy 2026-12-16 120000).kh");
+        ASSERT_TRUE(from.save_KHFileAs(copyPath));
+        QX_KH::StoredCopy copy;
+        ASSERT_EQ(into.read_Copy(copyPath, copy), QX_KH::LoadResult::Opened);
+
+        const KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(into, std::move(copy));
+
+        ASSERT_TRUE(result.ok);
+        EXPECT_EQ(result.summary.restored.size(), 1u);
+        EXPECT_EQ(into.get_Account_ByID(idOf(into, "C"), QX_KH::Accounts::nd).Common.Credentials.SecretCode, "c2");
+    }
+}
+
+// The file on disk replaced by another password file under the same master password: never
+// merged unasked; merged when asked, its deletions cannot take this file's accounts.
+TEST(StoreMerge, AnotherFileOnDiskIsMergedOnlyWhenAsked)
+{
+    TwoComputers scene;
+    adding("D", "d1")(scene.laptop);
+    const std::string other = scene.dir.file("other.kh");
+    {
+        KH maker;
+        ASSERT_TRUE(maker.create_KHFile(other, Password));
+        add(maker, "E", "e1");
+        add(maker, "A", "stranger");
+        ASSERT_TRUE(maker.save_KHFile());
+        edit("A", "delete", "")(maker);
+        ASSERT_TRUE(maker.save_KHFile());
+    }
+    std::filesystem::rename(other, scene.path);
+    const std::string replaced = readBytes(scene.path);
+
+    EXPECT_EQ(KhMerge::saveMerging(scene.laptop).status, KhMerge::SaveStatus::OtherFile);
+    EXPECT_EQ(readBytes(scene.path), replaced);
+
+    KhMerge::SaveOptions options;
+    options.merge.acceptForeign = true;
+    EXPECT_EQ(KhMerge::saveMerging(scene.laptop, options).status, KhMerge::SaveStatus::Merged);
+    EXPECT_EQ(accountsOnDisk(scene.path),
+              (std::multiset<std::string>{"A||a1|", "B||b1|", "C||c1|", "D||d1|", "E||e1|"}));
 }
 
 }  // namespace

@@ -17,6 +17,8 @@ enum class SaveStatus {
     Gone,            // the file was deleted or moved away: nothing written
     Foreign,         // the file is now damaged or not a password file: left alone, nothing written
     Costly,          // the file now asks for an unusually slow key derivation: left alone, nothing written
+    OtherFile,       // the file is now a copy of another file (another identifier, or none): nothing written;
+                     // ask, and try again with SaveOptions::merge.acceptForeign to merge it all the same
     KeptChanging,    // it changed again during every merge tried: nothing written
     Failed,          // the write (or storing a merged account) failed
 };
@@ -27,6 +29,8 @@ struct SaveOutcome {
 };
 
 struct SaveOptions {
+    // With acceptForeign, a file on disk that is a copy of another file is merged as
+    // docs/MERGE.md says for foreign files, instead of OtherFile.
     Options merge;
     // The password of the file on disk, when the kept one no longer opens it because the
     // master password was changed on another computer; the file is written under it.
