@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
   xvfb xauth xdotool desktop-file-utils appstream
+  syncthing curl jq
 )
 
 missing=()
