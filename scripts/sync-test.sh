@@ -3,6 +3,14 @@
 # computers while they are apart: Syncthing leaves a conflict copy, kh-cli merges it in,
 # and both computers must end with every edit of both sides.
 #
+# The laptop (A) creates vault.kh with three accounts. While the desktop's (B) Syncthing
+# is stopped, the laptop gives X a new secret code and deletes Z; a little later the
+# desktop gives X a new address and adds Y. When the desktop's Syncthing starts again, its
+# version, the later one, wins and the laptop's becomes the conflict copy. Where the copy
+# appeared, `kh-cli merge vault.kh COPY` merges it and the copy is deleted, as Keyhold
+# does; both sides must then hold X with both edits, Y, W unchanged and no Z (and list Z
+# as deleted, once kh-cli has a `deleted` command).
+#
 #   scripts/sync-test.sh [KH_CLI]      (default build/bin/kh-cli)
 #
 # Both instances run on 127.0.0.1 only, each with its own home folder in a temporary
@@ -27,9 +35,10 @@ sides=(A B)
 declare -A name=([A]=laptop [B]=desktop) peer=([A]=B [B]=A)
 declare -A home dir gui_port sync_port api_key device pid
 
+began=$SECONDS
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kh-sync-test.XXXXXX")
 
-say() { echo "-- $*"; }
+say() { printf -- "-- %3ss %s\n" "$((SECONDS - began))" "$*"; }
 
 # The end of each instance's log, for a failure.
 show_logs() {
@@ -56,25 +65,24 @@ fail() {
 # `syncthing serve` is a monitor process that runs Syncthing itself as its child; a TERM to
 # the monitor stops both. Whatever is left after ten seconds is killed: the monitor and
 # the children it started, by their process IDs.
+stop_one() {
+  local side=$1 p=${pid[$1]:-} children
+  [ -n "$p" ] || return 0
+  children=$(ps -o pid= --ppid "$p" 2>/dev/null || true)
+  kill -TERM "$p" 2>/dev/null || true
+  for _ in $(seq 1 50); do
+    kill -0 "$p" 2>/dev/null || break
+    sleep 0.2
+  done
+  # shellcheck disable=SC2086
+  kill -KILL "$p" $children 2>/dev/null || true
+  wait "$p" 2>/dev/null || true
+  pid[$side]=
+}
+
 stop_instances() {
-  local side p children
-  for side in "${sides[@]}"; do
-    p=${pid[$side]:-}
-    if [ -n "$p" ]; then kill -TERM "$p" 2>/dev/null || true; fi
-  done
-  for side in "${sides[@]}"; do
-    p=${pid[$side]:-}
-    [ -n "$p" ] || continue
-    children=$(ps -o pid= --ppid "$p" 2>/dev/null || true)
-    for _ in $(seq 1 50); do
-      kill -0 "$p" 2>/dev/null || break
-      sleep 0.2
-    done
-    # shellcheck disable=SC2086
-    kill -KILL "$p" $children 2>/dev/null || true
-    wait "$p" 2>/dev/null || true
-    pid[$side]=
-  done
+  local side
+  for side in "${sides[@]}"; do stop_one "$side"; done
 }
 
 cleanup() {
@@ -103,17 +111,20 @@ pick_ports() {
   done
 }
 
-# curl against one instance's REST API; prints the body.
+# curl against one instance's REST API; prints the body. The key comes from a file of the
+# private scratch folder, never from a command line that ps shows.
 api() {
   local side=$1 method=$2 path=$3
-  curl -fsS --max-time 20 -X "$method" -H "X-API-Key: ${api_key[$side]}" \
+  curl -fsS --max-time 20 -X "$method" -H "@${home[$side]}/api-header" \
     "http://127.0.0.1:${gui_port[$side]}$path"
 }
 
+# Every instance that was started and not stopped still runs.
 both_running() {
   local side
   for side in "${sides[@]}"; do
-    kill -0 "${pid[$side]}" 2>/dev/null || fail "syncthing ${name[$side]} ($side) ended by itself"
+    [ -z "${pid[$side]:-}" ] || kill -0 "${pid[$side]}" 2>/dev/null ||
+      fail "syncthing ${name[$side]} ($side) ended by itself"
   done
 }
 
@@ -143,6 +154,7 @@ configure() {
     device[$side]=$(sed -n 's/.*Device ID: *\([A-Z0-9-]*\).*/\1/p' <<<"$out" | head -n 1)
     [ -n "${device[$side]}" ] || { echo "$out"; fail "no device ID from syncthing generate"; }
     api_key[$side]=$(head -c 24 /dev/urandom | base64 | tr -d '/+=')
+    echo "X-API-Key: ${api_key[$side]}" >"${home[$side]}/api-header"
   done
 }
 
@@ -201,13 +213,12 @@ connected() {
   [ "$got" = "$want" ]
 }
 both_connected() { connected A true && connected B true; }
-both_apart() { connected A false && connected B false; }
 
 start_one() {
   local side=$1
   HOME=$scratch STNODEFAULTFOLDER=1 STNOUPGRADE=1 STNORESTART=1 \
     syncthing serve --home="${home[$side]}" --no-browser --no-restart --no-upgrade --no-default-folder \
-      --gui-apikey="${api_key[$side]}" --logflags=3 >"${home[$side]}/syncthing.log" 2>&1 &
+      --logflags=3 >"${home[$side]}/syncthing.log" 2>&1 &
   pid[$side]=$!
 }
 
@@ -343,7 +354,6 @@ w_kind=Banks w_name=bob w_description='Savings'
 z_kind=Forums z_name=carol z_description='Old forum'
 y_kind=WebSites y_name=dave y_description='Shop'
 
-began=$SECONDS
 say "two Syncthing instances on 127.0.0.1 ($(syncthing --version | awk '{print $2}'))"
 configure
 start_instances
@@ -363,10 +373,12 @@ wait_until "$deadline" "identical vault.kh on the desktop" agree
 base=$(accounts A vault.kh)
 [ "$(grep -c '^== ' <<<"$base")" -eq 3 ] || { echo "$base"; fail "the new file does not hold three accounts"; }
 
-say "apart: each pauses the other"
-api A POST "/rest/system/pause?device=${device[B]}" >/dev/null || fail "cannot pause the desktop on the laptop"
-api B POST "/rest/system/pause?device=${device[A]}" >/dev/null || fail "cannot pause the laptop on the desktop"
-wait_until "$deadline" "disconnection" both_apart
+# Apart: the desktop's Syncthing stops, as when the desktop is off or offline. Pausing the
+# devices instead keeps both running, but Syncthing dials a resumed device only at its
+# next connection round, up to a minute later; a start dials at once.
+say "apart: the desktop's Syncthing stops"
+stop_one B
+wait_until "$deadline" "disconnection on the laptop" connected A false
 
 say "laptop: a new secret code on $x_name, $z_name deleted"
 x_id=$(id_of A vault.kh "$x_kind" "$x_name" "$x_description")
@@ -382,7 +394,6 @@ kh B -- edit vault.kh "$x_id" --url "$x_url_new" >/dev/null
 kh B -- add vault.kh --kind "$y_kind" --name "$y_name" --description "$y_description" \
   --url https://shop.example.com --generate 20 >/dev/null
 desktop=$(accounts B vault.kh)
-api B POST "/rest/db/scan?folder=$folder_id" >/dev/null || fail "the desktop's scan failed"
 
 x_head="$x_kind / $x_name / $x_description"
 y_head="$y_kind / $y_name / $y_description"
@@ -401,10 +412,11 @@ expect "the desktop's copy is not the base with a new address and $y_name" \
 # After the merge: both edits of X, W as it was, Y as the desktop added it, no Z.
 expected=$(drop_block "$(with_secret "$desktop")" "$z_head")
 
-say "together again"
-api A POST "/rest/system/resume?device=${device[B]}" >/dev/null || fail "cannot resume the desktop on the laptop"
-api B POST "/rest/system/resume?device=${device[A]}" >/dev/null || fail "cannot resume the laptop on the desktop"
-wait_until "$deadline" "connection after the resume" both_connected
+# Its first scan finds the change before it pulls anything.
+say "together again: the desktop's Syncthing starts"
+start_one B
+wait_until "$deadline" "answer from the desktop's REST API" pinged B
+wait_until "$deadline" "connection after the desktop's start" both_connected
 
 merge_side=
 conflict_and_agreement() {
@@ -434,6 +446,7 @@ merged_arrived() {
   agree
 }
 wait_until "$deadline" "merged vault.kh without a conflict copy on both sides" merged_arrived
+say "the merged vault.kh on both sides, the conflict copy gone from both"
 
 expect "the folders do not hold vault.kh alone" "./vault.kh" "$(listing A | awk '{ print $2 }')"
 # Recently deleted accounts are listed by a command of their own once kh-cli has one.
@@ -447,4 +460,4 @@ for side in "${sides[@]}"; do
   fi
 done
 [ "$has_deleted" -eq 1 ] || say "kh-cli has no 'deleted' command: $z_name's place among the deleted accounts is not checked"
-say "both sides hold $x_name's new secret code and address, $y_name, and no $z_name ($((SECONDS - began))s)"
+say "both sides hold $x_name's new secret code and address, $y_name, and no $z_name"
