@@ -56,9 +56,11 @@ show_logs() {
   done
 }
 
+# The reason, both instances' logs, and the reason again as the last line.
 fail() {
   echo "sync-test: $*" >&2
   show_logs >&2
+  echo "sync-test: failed: $*" >&2
   exit 1
 }
 
@@ -340,7 +342,7 @@ has_block() { grep -qxF "== $2" <<<"$1"; }
 # expect WHAT EXPECTED FOUND: fails with the difference unless they are equal.
 expect() {
   [ "$2" = "$3" ] && return 0
-  echo "sync-test: $1:" >&2
+  echo "sync-test: what differs:" >&2
   diff -u --label expected --label found <(echo "$2") <(echo "$3") >&2 || true
   fail "$1"
 }
