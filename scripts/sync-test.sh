@@ -65,19 +65,21 @@ fail() {
 }
 
 # `syncthing serve` is a monitor process that runs Syncthing itself as its child; a TERM to
-# the monitor stops both. Whatever is left after ten seconds is killed: the monitor and
-# the children it started, by their process IDs.
+# the monitor stops both. A monitor still there after ten seconds is killed with its
+# children, by their process IDs, while it still holds them (so no ID is someone else's).
 stop_one() {
   local side=$1 p=${pid[$1]:-} children
   [ -n "$p" ] || return 0
-  children=$(ps -o pid= --ppid "$p" 2>/dev/null || true)
   kill -TERM "$p" 2>/dev/null || true
   for _ in $(seq 1 50); do
     kill -0 "$p" 2>/dev/null || break
     sleep 0.2
   done
-  # shellcheck disable=SC2086
-  kill -KILL "$p" $children 2>/dev/null || true
+  if kill -0 "$p" 2>/dev/null; then
+    children=$(ps -o pid= --ppid "$p" 2>/dev/null || true)
+    # shellcheck disable=SC2086
+    kill -KILL $children "$p" 2>/dev/null || true
+  fi
   wait "$p" 2>/dev/null || true
   pid[$side]=
 }
