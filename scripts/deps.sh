@@ -11,6 +11,7 @@ packages=(
   libx11-dev libxtst-dev libxkbcommon-dev openbox
   xvfb xauth xdotool desktop-file-utils appstream
   dbus-daemon libsecret-tools python3-secretstorage python3-keyring
+  syncthing curl jq
 )
 
 missing=()

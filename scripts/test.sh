@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test, four times over:
+# Builds everything and runs every test, in five stages:
 #   start     the README's first command: scripts/run.sh builds the Release program
 #             (warnings as errors) and starts it under a virtual display
 #   normal    the whole suite in build/ (RelWithDebInfo)
+#   sync      two Syncthing instances on 127.0.0.1 share a folder; a password file edited
+#             on both while apart becomes a conflict copy, which build/'s kh-cli merges
+#             (scripts/sync-test.sh, under a hard deadline)
 #   sanitize  the whole suite again in build-asan/, under AddressSanitizer,
 #             UndefinedBehaviorSanitizer and LeakSanitizer
 #   fuzz      the fuzz targets in build-fuzz/ (clang, libFuzzer): every corpus and
 #             regression case replayed, then each target fuzzed for a short while
-# With no argument all four run; name stages to run only those (scripts/test.sh normal).
+# With no argument all five run; name stages to run only those (scripts/test.sh normal).
 # Any failure, sanitizer report or fuzzing finding ends the run with an error.
 # Every build compiles through ccache (scripts/ccache.sh); each stage's time and the
 # cache's hits and misses are printed.
@@ -19,9 +22,9 @@ root=$PWD
 fuzz_seconds=${KEYHOLD_FUZZ_SECONDS:-60}
 
 stages=("$@")
-[ ${#stages[@]} -eq 0 ] && stages=(start normal sanitize fuzz)
+[ ${#stages[@]} -eq 0 ] && stages=(start normal sync sanitize fuzz)
 for stage in "${stages[@]}"; do
-  case $stage in start|normal|sanitize|fuzz) ;; *) echo "unknown stage: $stage (start, normal, sanitize, fuzz)" >&2; exit 2 ;; esac
+  case $stage in start|normal|sync|sanitize|fuzz) ;; *) echo "unknown stage: $stage (start, normal, sync, sanitize, fuzz)" >&2; exit 2 ;; esac
 done
 
 scripts/deps.sh
@@ -46,11 +49,27 @@ run_start() {
   scripts/check-start.sh
 }
 
+configure_normal() {
+  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYHOLD_WERROR=ON "${ccache_launcher[@]}"
+}
+
 run_normal() {
   echo "== normal build and tests"
-  cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKEYHOLD_WERROR=ON "${ccache_launcher[@]}"
+  configure_normal
   cmake --build build -j"$jobs"
   ctest --test-dir build --output-on-failure -j"$test_jobs"
+}
+
+# Seconds the whole sync stage may take; each of its waits has a deadline of its own.
+sync_seconds=${KEYHOLD_SYNC_SECONDS:-300}
+
+run_sync() {
+  echo "== two Syncthing instances on 127.0.0.1: a conflict copy merged by kh-cli (at most ${sync_seconds}s)"
+  [ -f build/build.ninja ] || configure_normal
+  cmake --build build -j"$jobs" --target kh-cli
+  # timeout signals the script's whole process group, Syncthing included, and kills what
+  # is left 30 s later.
+  timeout -k 30 "$sync_seconds" scripts/sync-test.sh build/bin/kh-cli
 }
 
 # Every finding is fatal: the first report ends the test process with an error.
