@@ -8,8 +8,8 @@
 # desktop gives X a new address and adds Y. When the desktop's Syncthing starts again, its
 # version, the later one, wins and the laptop's becomes the conflict copy. Where the copy
 # appeared, `kh-cli merge vault.kh COPY` merges it and the copy is deleted, as Keyhold
-# does; both sides must then hold X with both edits, Y, W unchanged and no Z (and list Z
-# as deleted, once kh-cli has a `deleted` command).
+# does; both sides must then hold X with both edits, Y, W unchanged and no Z, and list Z
+# among their deleted accounts.
 #
 #   scripts/sync-test.sh [KH_CLI]      (default build/bin/kh-cli)
 #
@@ -453,15 +453,9 @@ wait_until "$deadline" "merged vault.kh without a conflict copy on both sides" m
 say "the merged vault.kh on both sides, the conflict copy gone from both"
 
 expect "the folders do not hold vault.kh alone" "./vault.kh" "$(listing A | awk '{ print $2 }')"
-# Recently deleted accounts are listed by a command of their own once kh-cli has one.
-has_deleted=0
-grep -qE '^  deleted( |$)' <<<"$("$kh_cli" help)" && has_deleted=1
 for side in "${sides[@]}"; do
   expect "the ${name[$side]}'s accounts after the merge are not both sides' edits" "$expected" "$(accounts "$side" vault.kh)"
-  if [ "$has_deleted" -eq 1 ]; then
-    deleted=$(kh "$side" -- deleted vault.kh) || fail "kh-cli deleted failed on the ${name[$side]}"
-    grep -qF "$z_name" <<<"$deleted" || { echo "$deleted"; fail "the ${name[$side]}'s kh-cli deleted does not list $z_name"; }
-  fi
+  deleted=$(kh "$side" -- deleted vault.kh) || fail "kh-cli deleted failed on the ${name[$side]}"
+  grep -qF "$z_name" <<<"$deleted" || { echo "$deleted"; fail "the ${name[$side]}'s kh-cli deleted does not list $z_name"; }
 done
-[ "$has_deleted" -eq 1 ] || say "kh-cli has no 'deleted' command: $z_name's place among the deleted accounts is not checked"
 say "both sides hold $x_name's new secret code and address, $y_name, and no $z_name"
