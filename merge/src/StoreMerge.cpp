@@ -44,6 +44,14 @@ StoreMergeResult mergeIntoStore(QX_KH::KH& store, QX_KH::StoredCopy&& theirs, QX
     }
     outcome.summary = std::move(result.summary);
     outcome.changed = result.changesMine();
+    // Two copies that the user said are one file take one identifier, the same whichever
+    // merges which (the lesser), so that they stop asking about each other.
+    if (isForeign(mine, theirSide) && !theirSide.fileUid.empty() &&
+        (mine.fileUid.empty() || theirSide.fileUid < mine.fileUid)) {
+        if (!store.set_FileUid(theirSide.fileUid))
+            return outcome;
+        outcome.changed = true;
+    }
 
     // Deleted first: an account that comes back under the identifier of one deleted here
     // takes its place among the deleted ones.

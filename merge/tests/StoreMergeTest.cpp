@@ -176,6 +176,13 @@ TEST(StoreMerge, FileOfTheEarlierFormOpenOnTwoComputers)
     options.merge.acceptForeign = true;
     EXPECT_EQ(KhMerge::saveMerging(laptop, options).status, KhMerge::SaveStatus::Merged);
     EXPECT_EQ(accountsOnDisk(path), (std::multiset<std::string>{"A||a1|n", "B||b2|", "C||c1|"}));
+    // Once merged, they are one file: neither asks about the other again.
+    EXPECT_EQ(laptop.get_FileUid(), desktop.get_FileUid());
+    edit("C", "notes", "c")(desktop);
+    EXPECT_EQ(KhMerge::saveMerging(desktop).status, KhMerge::SaveStatus::Merged);
+    edit("A", "secret", "a2")(laptop);
+    EXPECT_EQ(KhMerge::saveMerging(laptop).status, KhMerge::SaveStatus::Merged);
+    EXPECT_EQ(accountsOnDisk(path), (std::multiset<std::string>{"A||a2|n", "B||b2|", "C||c1|c"}));
 }
 
 TEST(StoreMerge, SameFieldChangedOnBothSidesKeepsBothVersions)

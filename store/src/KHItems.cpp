@@ -165,6 +165,16 @@ std::string KH::get_FileUid() const
     return isLoaded() && d_->image.hasFileUid ? detail::uidText(d_->image.fileUid) : std::string();
 }
 
+bool KH::set_FileUid(const std::string& Uid)
+{
+    const auto uid = detail::parseUid(Uid);
+    if (!uid || !isLoaded())
+        return false;
+    d_->image.fileUid = *uid;
+    d_->image.hasFileUid = true;
+    return true;
+}
+
 std::shared_ptr<const CopyArchive> KH::archive_Of(const Image& image, crypto::CipherEngine& engine)
 {
     return std::shared_ptr<const CopyArchive>(new ImageArchive(image, engine.derivedKey()));

@@ -190,6 +190,10 @@ public:
     // change and copy, so that only copies of one file merge without asking. Empty when
     // no file is open or the file is of the earlier form (a save then gives it one).
     std::string get_FileUid() const;
+    // Takes another identifier (32 hex digits), kept from the next save on: for two copies of
+    // one file that drew identifiers of their own (an earlier-form file first saved on two
+    // computers) and that the user merged. False for a text that is no identifier.
+    bool set_FileUid(const std::string& Uid);
 
     // Earlier versions. Every store of a changed account keeps the version it replaces, up to
     // MaxVersions per account and a budget for the whole file (the oldest go first).
