@@ -52,6 +52,11 @@ inline constexpr int TextCostlyQuestion = 1225;
 inline constexpr int TextCostlyLeftAlone = 1226;
 inline constexpr int TextCheapCosts = 1227;
 inline constexpr int TextWorking = 1228;
+// Texts of merges with a file that is not a copy of the open one, and of the merge summary.
+inline constexpr int TextOtherFileQuestion = 1350;
+inline constexpr int TextForeignCopyQuestion = 1351;
+inline constexpr int TextMergedCombined = 1352;
+inline constexpr int TextMergedKeptNewer = 1353;
 
 inline QX_KH::Accounts toKind(int kind)
 {

@@ -84,9 +84,10 @@ QStringList FileSync::summary_Lines(const KhMerge::Summary &summary) const
 {
     QStringList lines;
     const std::pair<int, const std::vector<KhMerge::Named> *> parts[] = {
-        {TextMergedAdded, &summary.added},     {TextMergedUpdated, &summary.updated},
-        {TextMergedDeleted, &summary.deleted}, {TextMergedRestored, &summary.restored},
-        {TextMergedConflicts, &summary.conflicts}};
+        {TextMergedAdded, &summary.added},         {TextMergedUpdated, &summary.updated},
+        {TextMergedCombined, &summary.combined},   {TextMergedDeleted, &summary.deleted},
+        {TextMergedRestored, &summary.restored},   {TextMergedConflicts, &summary.conflicts},
+        {TextMergedKeptNewer, &summary.keptNewer}};
     for (const auto &[text, names] : parts) {
         if (!names->empty())
             lines << objects_.translate(text).arg(names->size()) + QStringLiteral(": ") + namesOf(*names);
@@ -215,9 +216,22 @@ bool FileSync::write_File(bool unattended, bool &explained)
                 return false;
             }
             continue;
+        case KhMerge::SaveStatus::OtherFile:
+            // Another file (or one of the earlier form) stands where the open one was: merged
+            // only when the user says it is the same file after all.
+            if (!unattended && !options.merge.acceptForeign &&
+                objects_.platform.askYesNo(&window_, objects_.translate(TextOtherFileQuestion).arg(name),
+                                           objects_.translate(TextSyncTitle))) {
+                if (!session_.stillOpen(path)) {
+                    explained = true;
+                    return false;
+                }
+                options.merge.acceptForeign = true;
+                continue;
+            }
+            [[fallthrough]];
         case KhMerge::SaveStatus::Gone:
         case KhMerge::SaveStatus::Foreign:
-        case KhMerge::SaveStatus::OtherFile:
             // Unattended, nobody can say where else to save: the file stays open.
             if (unattended) {
                 tell(outcome.status == KhMerge::SaveStatus::Gone ? TextGoneNotice : TextForeignNotice);
@@ -313,7 +327,22 @@ void FileSync::merge_ConflictCopies(const QStringList &paths)
             continue;
         }
         // A copy made when two computers saved at once has no common base with the file.
-        const KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(objects_.store, std::move(copy), nullptr, options);
+        // One of another file is merged only when the user says so.
+        if (copy.FileUid.empty() || copy.FileUid != objects_.store.get_FileUid()) {
+            if (!objects_.platform.askYesNo(
+                    &window_, objects_.translate(TextForeignCopyQuestion).arg(QFileInfo(path).fileName(), name),
+                    objects_.translate(TextSyncTitle)) ||
+                !session_.stillOpen(file)) {
+                if (!session_.stillOpen(file))
+                    return;
+                leftAlone << QFileInfo(path).fileName();
+                continue;
+            }
+        }
+        KhMerge::Options copyOptions = options;
+        copyOptions.acceptForeign = true;
+        const KhMerge::StoreMergeResult result =
+            KhMerge::mergeIntoStore(objects_.store, std::move(copy), nullptr, copyOptions);
         changed = changed || result.changed;
         done << summary_Lines(result.summary);
         if (!result.ok) {

@@ -132,6 +132,8 @@ struct Image {
     bool hasFileUid = false;
     // The file's enciphered identifier as section 4 holds it (read, not yet opened).
     Sealed fileUidSealed;
+    // Which texts of each account are empty, as section 8 holds them (Sealed.h).
+    Sealed emptiesSealed;
     // For an image of an earlier form, which has no seed: what the key of the items that
     // this session adds (extras, versions) is made from until the first save.
     std::array<uint8_t, SeedSize> itemSeed{};

@@ -468,14 +468,18 @@ LoadResult KH::read_File(const std::string& fileName, const std::string& passwor
     // The seal is checked before anything of the file is used; when it does not
     // match, the verifier tells a wrong password from a changed file.
     crypto::CipherEngine& keyed = key_For(password, image);
-    const bool sealed = !image.salted || detail::sealMatches(image.file.view(), image.trailer, keyed.derivedKey());
+    // A save's read back of the bytes it has just sealed need not seal them again.
+    const bool sealed = !image.salted || (!d_->written.empty() && image.file.view() == d_->written) ||
+                        detail::sealMatches(image.file.view(), image.trailer, keyed.derivedKey());
     if (!check_Password(password, image)) {
         drop_Keyed();
         return LoadResult::WrongPassword;
     }
     // The file's identifier is enciphered like its texts: one that does not decipher under
     // a key that opens the file is no file of ours.
-    if (!sealed || !settle_FileUid(image, keyed) || (image.seeded() && !detail::itemsOpen(key_Texts(keyed, image), image))) {
+    if (!sealed || !settle_FileUid(image, keyed) ||
+        (image.seeded() && (!detail::itemsOpen(key_Texts(keyed, image), image) ||
+                            !detail::openEmpties(key_Texts(keyed, image), image)))) {
         drop_Keyed();
         return LoadResult::Damaged;
     }
@@ -576,8 +580,7 @@ bool KH::write_File(const std::string& password, const std::string& fileName, bo
     // password and the file as they were.
     crypto::CipherEngine engine;
     detail::TextKey to;
-    std::vector<uint64_t> empties;
-    std::vector<detail::Nonce> written;
+    std::string bytes;
     try {
         if (!key_FieldCipher())
             return false;
@@ -636,12 +639,10 @@ bool KH::write_File(const std::string& password, const std::string& fileName, bo
             return false;
         detail::sealText(*d_, to, detail::verifierPrefix(to), detail::VerifierItem, VerifierText, fresh.test);
         fresh.lastTest = nowDate();
-        fresh.trailer.sections = detail::writeSections(fresh);
 
-        std::string bytes;
         // As big as the file read, with room for each enciphered text (at most 23 in a
         // record) to grow by a step, and the new trailer: no copy as it grows.
-        bytes.reserve(image.file.view().size() + count * (23 * 24 + 16) + fresh.trailer.sections.size() +
+        bytes.reserve(image.file.view().size() + count * (23 * 24 + 16 + 8) + image.trailer.sections.size() +
                       fresh.test.size() + fresh.version.size() + fresh.fileName.size() + 4096);
         if (count == 0) {
             detail::appendRaw<uint16_t>(bytes, 0);
@@ -653,11 +654,12 @@ bool KH::write_File(const std::string& password, const std::string& fileName, bo
             detail::appendRaw<int32_t>(bytes, 0);
         }
         std::vector<size_t> ends;
-        empties.resize(count);
+        std::vector<uint64_t> empties(count);
         if (!detail::recipherTexts(*d_, from, to, sources.data(), uids.data(), nonces.data(), count, bytes, ends,
                                    true, empties.data()))
             return false;
-        written = nonces;
+        detail::sealEmpties(to, empties, fresh.emptiesSealed);
+        fresh.trailer.sections = detail::writeSections(fresh);
         if (!detail::writeTail(fresh, bytes))
             return false;
         detail::appendTrailer(bytes, fresh.trailer, newKey.derivedKey());
@@ -669,25 +671,14 @@ bool KH::write_File(const std::string& password, const std::string& fileName, bo
     to.clear();
     if (!reopen)
         return true;
-    // The reload finds the new key in the cache instead of deriving it again.
+    // The reload finds the new key in the cache instead of deriving it again, and the seal
+    // it made when it finds the bytes it wrote.
     if (!keepSalt)
         engine.keepKey();
-    if (!reload_Renumbered(password, fileName))
-        return false;
-    // The file read back is the one written when it holds its nonces: which texts are
-    // empty is then known without deciphering them.
-    auto& accounts = d_->image.accounts;
-    if (accounts.size() == written.size() && d_->image.seeded()) {
-        for (size_t i = 0; i < accounts.size(); ++i) {
-            if (accounts[i].nonce != written[i])
-                return true;
-        }
-        for (size_t i = 0; i < accounts.size(); ++i) {
-            accounts[i].empties = empties[i];
-            accounts[i].emptiesKnown = true;
-        }
-    }
-    return true;
+    d_->written = bytes;
+    const bool reloaded = reload_Renumbered(password, fileName);
+    d_->written = {};
+    return reloaded;
 }
 
 bool KH::reload_Renumbered(const std::string& password, const std::string& fileName)

@@ -60,6 +60,28 @@ bool open(TextKey& key, const Uid& uid, int item, const Sealed& in, crypto::Secu
     return true;
 }
 
+void sealEmpties(TextKey& key, const std::vector<uint64_t>& empties, Sealed& out)
+{
+    seal(key, Uid{}, EmptiesItem,
+         std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(empties.data()), empties.size() * sizeof(uint64_t)),
+         out);
+}
+
+bool openEmpties(TextKey& key, Image& image)
+{
+    if (image.emptiesSealed.empty())
+        return true;
+    crypto::SecureBytes plain;
+    if (!open(key, Uid{}, EmptiesItem, image.emptiesSealed, plain) ||
+        plain.size() != image.accounts.size() * sizeof(uint64_t))
+        return false;
+    for (size_t i = 0; i < image.accounts.size(); ++i) {
+        std::memcpy(&image.accounts[i].empties, plain.data() + i * sizeof(uint64_t), sizeof(uint64_t));
+        image.accounts[i].emptiesKnown = true;
+    }
+    return true;
+}
+
 bool itemsOpen(TextKey& key, const Image& image)
 {
     crypto::SecureBytes plain;

@@ -16,6 +16,7 @@ inline constexpr int ExtrasItem = 100;
 inline constexpr int HistoryItem = 101;
 inline constexpr int DeletedItem = 102;
 inline constexpr int FileUidItem = 103;
+inline constexpr int EmptiesItem = 104;
 
 // Enciphers plain for (uid, item) under key, which must be of trailer version 2, with a
 // fresh nonce. Throws when it cannot (no key).
@@ -23,6 +24,14 @@ void seal(TextKey& key, const Uid& uid, int item, std::span<const uint8_t> plain
 // The plain bytes of in; false (plain empty) when it does not authenticate for (uid, item)
 // under key or is not padded. An empty item opens as no bytes.
 bool open(TextKey& key, const Uid& uid, int item, const Sealed& in, crypto::SecureBytes& plain);
+
+// The empty texts of every account of a save (a u64 per account, bit i for text i), as
+// the item of section 8 holds them, so that a list or a search after the load passes over
+// them unopened: empty texts are enciphered like any other and cannot be told apart.
+void sealEmpties(TextKey& key, const std::vector<uint64_t>& empties, Sealed& out);
+// Takes the item into the accounts of image; false when it does not decipher or does not
+// hold one mask per account.
+bool openEmpties(TextKey& key, Image& image);
 
 // True when every item of the image deciphers under key for its account and purpose: a
 // file whose items were moved or changed, even by a writer with the key, is not opened.

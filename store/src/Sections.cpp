@@ -154,7 +154,7 @@ size_t entrySize(const Sealed& sealed)
 
 bool isKnown(uint16_t type)
 {
-    return type >= AccountUidsSection && type <= DeletedSection;
+    return type >= AccountUidsSection && type <= EmptiesSection;
 }
 
 void appendHead(std::string& out, uint16_t type, size_t size)
@@ -167,7 +167,7 @@ void appendHead(std::string& out, uint16_t type, size_t size)
 
 bool readSections(Image& image)
 {
-    bool seen[DeletedSection + 1] = {};
+    bool seen[EmptiesSection + 1] = {};
     bool ok = true;
     const bool seeded = image.seeded();
     std::vector<DeletedEntry> extras;
@@ -192,9 +192,11 @@ bool readSections(Image& image)
         case NoncesSection:
             ok = ok && readNonces(section.bytes, image);
             break;
-        case FileUidSection: {
+        case FileUidSection:
+        case EmptiesSection: {
             std::string_view bytes = section.bytes;
-            ok = ok && readSealed(bytes, image.fileUidSealed) && bytes.empty();
+            ok = ok && readSealed(bytes, section.type == FileUidSection ? image.fileUidSealed : image.emptiesSealed) &&
+                 bytes.empty();
             break;
         }
         case ExtrasSection:
@@ -292,6 +294,10 @@ std::string writeSections(const Image& image)
     appendHead(out, DeletedSection, deletedSize);
     for (const auto& entry : image.deleted)
         appendEntry(out, entry.uid, entry.content);
+    if (!image.emptiesSealed.empty()) {
+        appendHead(out, EmptiesSection, sizeof(Nonce) + sizeof(uint32_t) + image.emptiesSealed.bytes.size());
+        appendSealed(out, image.emptiesSealed);
+    }
     return out;
 }
 

@@ -16,6 +16,7 @@ inline constexpr uint16_t FileUidSection = 4;
 inline constexpr uint16_t ExtrasSection = 5;
 inline constexpr uint16_t HistorySection = 6;
 inline constexpr uint16_t DeletedSection = 7;
+inline constexpr uint16_t EmptiesSection = 8;
 
 // Takes the known sections of the image's trailer into its accounts and deletions.
 // Identifiers that are not one per account, all distinct, are left out as if absent

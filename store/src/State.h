@@ -70,6 +70,9 @@ struct State : crypto::InSecretPool {
 
     std::string keptMasterPassword;  // enciphered under the internal key
 
+    // The bytes a save has just written and sealed, while it reads the file back.
+    std::string_view written;
+
     // (old ID, new ID) of the last save, sorted by the old ID; empty after any other load.
     std::vector<std::pair<int32_t, int32_t>> renumbered;
 

@@ -480,6 +480,8 @@ TEST_F(Items, DamagedOrMovedItemsMakeTheFileDamaged)
          inSection(detail::ExtrasSection, [](std::string& s, const std::string&) { s[s.size() - 1] ^= 1; })},
         {"file identifier changed",
          inSection(detail::FileUidSection, [](std::string& s, const std::string&) { s[0] ^= 1; })},
+        {"empty texts changed",
+         inSection(detail::EmptiesSection, [](std::string& s, const std::string&) { s[s.size() - 1] ^= 1; })},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

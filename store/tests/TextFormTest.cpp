@@ -156,6 +156,14 @@ TEST_F(TextForm, AMovedCiphertextIsRefused)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // Without the key the seal breaks: the file is damaged and left as it is.
+        writeBytes(path, withTexts(saved, c.edit));
+        {
+            KH reader;
+            EXPECT_FALSE(reader.load_KHFile(path, Password));
+            EXPECT_EQ(reader.get_LastLoadResult(), LoadResult::Damaged);
+            EXPECT_EQ(readBytes(path), withTexts(saved, c.edit));
+        }
         KHTestAccess::reseal(kh, path, withTexts(saved, c.edit));
         const std::string moved = readBytes(path);
         KH reader;
