@@ -214,9 +214,10 @@ TEST_F(CommandsTest, ImportKeepsQuotesLineBreaksAndUnicodeOfEveryField)
                                  {5, "line one\r\nline two\nline three"},
                                  {7, "ünïcødé ✓"},
                                  {16, "no"},
-                                 {17 + 33, "door, \"front\""}}) +
+                                 {17 + 33, "door, \"front\""},
+                                 {columns - 1, "no"}}) +
                             row({{0, "Forums"}, {2, "zed"}, {4, "1900-01-01"}, {15, "1999-12-31"}, {16, "yes"},
-                                 {17 + 50, "https://forum.example.org"}});
+                                 {17 + 50, "https://forum.example.org"}, {columns - 1, "no"}});
     writeFile(dir_ + "/tricky.csv", csv);
     EXPECT_EQ(run({"import", "{dir}/c.kh", "{dir}/tricky.csv"}, "hunter22\n"), "Imported 2 accounts\n");
     // Export lists by kind: forums before misc.
