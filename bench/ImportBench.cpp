@@ -55,11 +55,11 @@ void BM_ImportAddAll(benchmark::State& state)
         store.create_KHFile(file.string(), Password);
         std::istringstream input(csv);
         state.ResumeTiming();
-        size_t added = 0;
+        KhImport::ImportCounts counts;
         KhImport::ImportProblem problem;
-        if (!KhImport::CsvImport::addAll(input, std::nullopt, store, added, problem))
+        if (!KhImport::CsvImport::addAll(input, std::nullopt, store, counts, problem))
             state.SkipWithError(problem.message.c_str());
-        benchmark::DoNotOptimize(added);
+        benchmark::DoNotOptimize(counts.added);
         state.PauseTiming();
         store.close_KHFile();
         state.ResumeTiming();

@@ -9,7 +9,8 @@ namespace KhCsv {
 namespace {
 
 constexpr std::string_view Prefix = "otpauth://totp/";
-constexpr size_t MaximumAddressBytes = 65535;
+// The bounds of the two-factor library's reader, so that whatever passes here it reads too.
+constexpr size_t MaximumAddressBytes = 4096;
 
 bool equalNoCase(std::string_view a, std::string_view b)
 {
@@ -48,7 +49,7 @@ bool parameterValid(std::string_view key, std::string_view value, bool& hasSecre
         return isBase32Secret(*decoded);
     }
     if (key == "digits")
-        return numberWithin(*decoded, 1, 10);
+        return numberWithin(*decoded, 6, 8);
     if (key == "period")
         return numberWithin(*decoded, 1, 86400);
     if (key == "algorithm")

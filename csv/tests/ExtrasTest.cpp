@@ -36,7 +36,7 @@ TEST(TwoFactorAddressTest, TakesOnlyTotpAddressesWithABase32Secret)
     for (const auto& [text, valid] : secrets)
         EXPECT_EQ(isBase32Secret(text), valid) << text;
 
-    const std::pair<const char*, bool> addresses[] = {
+    const std::pair<std::string, bool> addresses[] = {
         {"otpauth://totp/Example:alice?secret=JBSWY3DPEHPK3PXP&issuer=Example", true},
         {"OTPAUTH://TOTP/x?secret=JBSWY3DPEHPK3PXP", true},
         {"otpauth://totp/My%20Bank:jo?secret=JBSWY3DPEHPK3PXP&period=30&digits=8&algorithm=SHA256", true},
@@ -46,11 +46,13 @@ TEST(TwoFactorAddressTest, TakesOnlyTotpAddressesWithABase32Secret)
         {"otpauth://totp/x?issuer=A", false},
         {"otpauth://totp/x", false},
         {"otpauth://totp/x?secret=JBSWY3DPEHPK3PXP&digits=0", false},
+        {"otpauth://totp/x?secret=JBSWY3DPEHPK3PXP&digits=10", false},
         {"otpauth://totp/x?secret=JBSWY3DPEHPK3PXP&period=abc", false},
         {"otpauth://totp/x?secret=JBSWY3DPEHPK3PXP&algorithm=MD5", false},
         {"otpauth://totp/My Bank?secret=JBSWY3DPEHPK3PXP", false},
         {"otpauth://totp/x%2?secret=JBSWY3DPEHPK3PXP", false},
         {"JBSWY3DPEHPK3PXP", false},
+        {"otpauth://totp/" + std::string(4096, 'x') + "?secret=JBSWY3DPEHPK3PXP", false},
     };
     for (const auto& [text, valid] : addresses)
         EXPECT_EQ(isTotpAddress(text), valid) << text;

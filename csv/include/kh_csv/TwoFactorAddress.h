@@ -12,9 +12,9 @@ namespace KhCsv {
 // with or without its padding, of a length that ends on a whole byte.
 bool isBase32Secret(std::string_view text);
 
-// An otpauth://totp/ address whose secret parameter is such a secret, with digits (1 to 10),
-// period (1 to 86400 seconds) and algorithm (SHA1, SHA256, SHA512) valid where given, and
-// no blank or control character (the address escapes them).
+// An otpauth://totp/ address of at most 4096 bytes whose secret parameter is such a secret,
+// with digits (6 to 8), period (1 to 86400 seconds) and algorithm (SHA1, SHA256, SHA512)
+// valid where given, and no blank or control character (the address escapes them).
 bool isTotpAddress(std::string_view text);
 
 // The text with every %XX replaced by its byte; nothing for a broken escape.
