@@ -241,6 +241,28 @@ TEST_F(CommandsTest, ImportReadsABrowsersExportAndNamesTheRowsItSkips)
     });
 }
 
+TEST_F(CommandsTest, ImportSkipsWhatTheFileHoldsAndTakesBitwardensShortAndEmptyExports)
+{
+    run({"create", "{dir}/e.kh"}, "hunter22\nhunter22\n");
+    writeFile(dir_ + "/browser.csv", "name,url,username,password,note\n"
+                                     "Mail,https://mail.example,ann,pw-1,first\n"
+                                     "Shop,https://shop.example,ann,pw-2,\n");
+    // As Bitwarden's own examples have them: a row shorter than the header.
+    writeFile(dir_ + "/bitwarden.csv", "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
+                                       "login_password,login_totp\n"
+                                       ",,login,Forum,,,,https://forum.example,ann\n");
+    writeFile(dir_ + "/empty.csv", "");
+    runSteps({
+        {{"import", "{dir}/e.kh", "{dir}/browser.csv"}, "hunter22\n", 0, Eq("Imported 2 accounts\n")},
+        {{"import", "{dir}/e.kh", "{dir}/browser.csv"}, "hunter22\n", 0,
+         Eq("Imported 0 accounts, skipped 2 already in the file\n")},
+        {{"import", "{dir}/e.kh", "{dir}/empty.csv"}, "hunter22\n", 0, Eq("Imported 0 accounts\n")},
+        {{"import", "{dir}/e.kh", "{dir}/bitwarden.csv"}, "hunter22\n", 0, Eq("Imported 1 account\n")},
+        {{"ls", "{dir}/e.kh"}, "hunter22\n", 0,
+         Eq("3\tForums\tann\tForum\n1\tMailBoxes\tann\tMail\n2\tWebSites\tann\tShop\n")},
+    });
+}
+
 TEST_F(CommandsTest, HealthListsTheWorstFirstInColumnsOrJson)
 {
     run({"create", "{dir}/h.kh"}, "hunter22\nhunter22\n");
