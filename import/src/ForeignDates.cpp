@@ -16,9 +16,16 @@ namespace {
 constexpr double UnixEpochDate = 25569.0;  // 1970-01-01 counted from 1899-12-30
 constexpr double SecondsPerDay = 86400.0;
 
-double localDate(double unixSeconds)
+// The system clock counts nanoseconds in 64 bits: about 292 years either side of 1970. A
+// time beyond 1700 to 2250 is no time an export wrote, and is not read.
+constexpr double LatestSeconds = 8.8e9;
+constexpr double EarliestSeconds = -8.5e9;
+
+std::optional<double> localDate(double unixSeconds)
 {
     using namespace std::chrono;
+    if (!(unixSeconds >= EarliestSeconds && unixSeconds <= LatestSeconds))
+        return std::nullopt;
     const auto micros = static_cast<int64_t>(std::llround(unixSeconds * 1e6));
     return QX_KH::toDate(system_clock::time_point(duration_cast<system_clock::duration>(microseconds(micros))));
 }

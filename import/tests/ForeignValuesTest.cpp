@@ -101,12 +101,13 @@ TEST_F(ForeignDates, UtcAndZonedTimesBecomeLocalOnes)
     }
     EXPECT_NEAR(*KhImport::isoDate("2024-01-02T03:04:05.250Z") - *KhImport::isoDate("2024-01-02T03:04:05Z"),
                 0.25 / 86400, 1e-9);
-    for (const char* text : {"", "yesterday", "2024-13-02T03:04:05Z", "2024-01-02T03:04:05+25:00", "2024-01-02T03:04:05.Z"})
+    for (const char* text : {"", "yesterday", "2024-13-02T03:04:05Z", "2024-01-02T03:04:05+25:00", "2024-01-02T03:04:05.Z",
+                             "1010-01-02T03:04:05Z", "9999-01-02T03:04:05Z"})
         EXPECT_FALSE(KhImport::isoDate(text).has_value()) << text;
 
     EXPECT_EQ(KhCsv::formatDate(*KhImport::unixMillisecondsDate("1700000000000")), "2023-11-14 23:13:20");
     EXPECT_EQ(KhCsv::formatDate(*KhImport::unixMillisecondsDate("0")), "1970-01-01 01:00:00");
-    for (const char* text : {"", "17e11", "-", "99999999999999999999"})
+    for (const char* text : {"", "17e11", "-", "99999999999999999999", "9223372036854775807", "-30294691200000000"})
         EXPECT_FALSE(KhImport::unixMillisecondsDate(text).has_value()) << text;
 }
 
