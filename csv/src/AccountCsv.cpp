@@ -190,7 +190,9 @@ bool AccountCsv::readRow(const Csv::Row& row, QX_KH::Account& account, std::stri
         error = std::to_string(row.size()) + " fields where the header has " + std::to_string(columns_.size());
         return false;
     }
-    account = QX_KH::Account{};
+    // Copied from one empty record: a temporary's destructor would wipe every text again.
+    static const QX_KH::Account Blank;
+    account = Blank;
     account.Common.Credentials.SecretCodeExpiration = NoExpiration;
     for (size_t i = 0; i < row.size(); ++i) {
         const FieldInfo* field = columns_[i].field;

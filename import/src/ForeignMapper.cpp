@@ -205,7 +205,9 @@ void ForeignMapper::readFields(const std::vector<std::string>& row, Core& core, 
 
 bool ForeignMapper::map(const std::vector<std::string>& row, Account& account, std::string& message) const
 {
-    account = Account{};
+    // Copied from one empty record: a temporary's destructor would wipe every text again.
+    static const Account Blank;
+    account = Blank;
     account.Common.Credentials.SecretCodeExpiration = KhCsv::NoExpiration;
     Core core;
     readCore(row, account, core);

@@ -9,26 +9,31 @@
 #include <botan/mac.h>
 #include <botan/system_rng.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
 namespace KhImport {
 
+// The account's fields in one buffer, hashed at once: each number and each text's length as
+// a little-endian base-128 number (so no two different lists of texts give the same bytes),
+// each text after its length. The buffer is wiped memory: it holds secrets.
 struct KnownAccounts::Mac {
     std::unique_ptr<Botan::MessageAuthenticationCode> code;
+    mutable Botan::secure_vector<uint8_t> bytes;
 
     void number(uint64_t value) const
     {
-        uint8_t bytes[8];
-        for (int i = 0; i < 8; ++i)
-            bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-        code->update(bytes, sizeof bytes);
+        do {
+            const auto low = static_cast<uint8_t>(value & 0x7F);
+            value >>= 7;
+            bytes.push_back(value != 0 ? static_cast<uint8_t>(low | 0x80) : low);
+        } while (value != 0);
     }
-    // Length first, so that no two different lists of texts give the same bytes.
     void text(const std::string& value) const
     {
         number(value.size());
-        code->update(reinterpret_cast<const uint8_t*>(value.data()), value.size());
+        bytes.insert(bytes.end(), value.begin(), value.end());
     }
 };
 
@@ -50,9 +55,12 @@ bool KnownAccounts::ready() const
 
 KnownAccounts::~KnownAccounts() = default;
 
-std::string KnownAccounts::digest(const QX_KH::Account& account) const
+KnownAccounts::Digest KnownAccounts::digest(const QX_KH::Account& account) const
 {
     const Mac& mac = *mac_;
+    // Cleared by hand: clear() alone would leave the last account's bytes in the buffer.
+    std::fill(mac.bytes.begin(), mac.bytes.end(), uint8_t{0});
+    mac.bytes.clear();
     mac.number(static_cast<uint64_t>(static_cast<int64_t>(account.Type)));
     for (const std::string* text : QX_KH::accountTexts(account))
         mac.text(*text);
@@ -78,13 +86,18 @@ std::string KnownAccounts::digest(const QX_KH::Account& account) const
     }
     mac.text(extras.AutoType);
     mac.number(extras.SecretService ? 1 : 0);
-    const Botan::secure_vector<uint8_t> result = mac.code->final();
-    return std::string(result.begin(), result.end());
+    mac.code->update(mac.bytes);
+    uint8_t result[32];
+    mac.code->final(result);
+    Digest digest{};
+    std::memcpy(digest.data(), result, sizeof digest);
+    return digest;
 }
 
 void KnownAccounts::addFile(QX_KH::KH& store)
 {
     std::vector<QX_KH::Account> accounts;
+    digests_.reserve(digests_.size() + static_cast<size_t>(std::max(store.get_PasswordsCount(), 0)));
     for (const auto kind : QX_KH::KindWalkOrder) {
         store.get_Accounts(accounts, kind);
         for (auto& account : accounts) {

@@ -7,8 +7,9 @@
 
 #include <qx_kh/Records.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
-#include <string>
 #include <unordered_set>
 
 namespace QX_KH {
@@ -34,11 +35,17 @@ public:
     [[nodiscard]] bool insert(const QX_KH::Account& account);
 
 private:
-    std::string digest(const QX_KH::Account& account) const;
+    // The first 128 bits of the keyed hash: a chance collision among a million accounts is
+    // one in 10^26. The bits are random already, so the first word is the set's hash.
+    using Digest = std::array<uint64_t, 2>;
+    struct DigestHash {
+        size_t operator()(const Digest& digest) const { return static_cast<size_t>(digest[0]); }
+    };
+    Digest digest(const QX_KH::Account& account) const;
 
     struct Mac;
     std::unique_ptr<Mac> mac_;
-    std::unordered_set<std::string> digests_;
+    std::unordered_set<Digest, DigestHash> digests_;
 };
 
 }  // namespace KhImport
