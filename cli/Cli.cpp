@@ -52,6 +52,11 @@ std::string Cli::usage()
            "                                 holds-name, reused, expired, expiring, old, breached),\n"
            "                                 worst first; LIST: a sorted HASH:COUNT breached-password file\n"
            "  merge FILE OTHER...            merge the accounts of other password files into FILE\n"
+           "  history FILE ID [--show-secret]  list the account's earlier versions, newest first,\n"
+           "                                 with what changed since each\n"
+           "  restore FILE ID VERSION        make an earlier version the account's content again\n"
+           "  deleted FILE                   list the deleted accounts the file keeps\n"
+           "  undelete FILE NUMBER|IDENTIFIER  bring a deleted account back\n"
            "\n"
            "Every command that opens a file takes --allow-costly: open a file whose key derivation\n"
            "is unusually slow (over four times the default memory, or memory times passes); without\n"
@@ -126,6 +131,14 @@ int Cli::run(std::span<const std::string> words)
             info(Arguments(rest));
         } else if (command == "merge") {
             merge(Arguments(rest));
+        } else if (command == "history") {
+            history(Arguments(rest, {"show-secret"}));
+        } else if (command == "restore") {
+            restore(Arguments(rest));
+        } else if (command == "deleted") {
+            deleted(Arguments(rest));
+        } else if (command == "undelete") {
+            undelete(Arguments(rest));
         } else {
             throw usageError("unknown command '" + command + "'; 'kh-cli help' lists the commands");
         }

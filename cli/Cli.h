@@ -2,7 +2,7 @@
 // on one KH store object. Output goes to out, messages and prompts to err; secrets
 // come only through SecretInput. Cli.cpp dispatches; the subcommands live in files by
 // group (ReadCommands, WriteCommands, TransferCommands, HealthCommand, MergeCommand,
-// GenerateCommand), on the shared steps of OpenAndSave and Prompts.
+// GenerateCommand, HistoryCommands), on the shared steps of OpenAndSave and Prompts.
 #pragma once
 
 #include "SecretInput.h"
@@ -49,6 +49,11 @@ private:
     void health(const Arguments& args);
     void merge(const Arguments& args);
     void generate(const Arguments& args);
+
+    void history(const Arguments& args);
+    void restore(const Arguments& args);
+    void deleted(const Arguments& args);
+    void undelete(const Arguments& args);
 
     // Asks for the master password and loads the file; answers its full path.
     std::string open(const std::string& file, const std::string& prompt = "Master password: ");

@@ -5,9 +5,12 @@ set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config ccache
   qt6-base-dev qt6-translations-l10n libbotan-2-dev libsodium-dev libutf8proc-dev libzxcvbn-dev
+  libzbar-dev qrencode
   libgtest-dev libgmock-dev libbenchmark-dev
   clang-14 libclang-rt-14-dev
+  libx11-dev libxtst-dev libxkbcommon-dev openbox
   xvfb xauth xdotool desktop-file-utils appstream
+  dbus-daemon libsecret-tools python3-secretstorage python3-keyring
 )
 
 missing=()

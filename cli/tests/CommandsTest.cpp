@@ -392,6 +392,38 @@ TEST_F(CommandsTest, BadUsageExitsWithTwoBeforeAskingForThePassword)
     runSteps(steps);
 }
 
+TEST_F(CommandsTest, EarlierVersionsAndDeletedAccountsComeBack)
+{
+    makeFile();
+    const std::string pw = "hunter22\n";
+    using testing::ContainsRegex;
+    runSteps({
+        {{"history", "{dir}/a.kh", "1"}, pw, 0, Eq("Account 1 has no earlier versions\n")},
+        {{"edit", "{dir}/a.kh", "1", "--prompt", "secret-code"}, pw + "s3cret-two\n", 0, HasSubstr("Changed")},
+        {{"edit", "{dir}/a.kh", "1", "--description", "Mail at work"}, pw, 0, HasSubstr("Changed")},
+        {{"history", "{dir}/a.kh", "1"},
+         pw,
+         0,
+         AllOf(ContainsRegex("^1\t[0-9-]+ [0-9:]+\talice\tExample mail\tchanged since: Description\n"),
+               ContainsRegex("\n2\t[0-9-]+ [0-9:]+\talice\tExample mail\tchanged since: Secret code\n$"),
+               Not(HasSubstr("s3cret")))},
+        {{"history", "{dir}/a.kh", "1", "--show-secret"}, pw, 0,
+         AllOf(HasSubstr("\tSecret code: s3cret-two\n"), HasSubstr("\tSecret code: s3cret-one\n"))},
+        {{"restore", "{dir}/a.kh", "1", "2"}, pw, 0, HasSubstr("Restored version 2 of account 1")},
+        {{"show", "{dir}/a.kh", "1", "--show-secret"}, pw, 0,
+         AllOf(HasSubstr("Secret code: s3cret-one\n"), HasSubstr("Description: Example mail\n"))},
+        {{"restore", "{dir}/a.kh", "1", "9"}, pw, 1, IsEmpty(), errorLine("has no version 9")},
+        {{"restore", "{dir}/a.kh", "7", "1"}, pw, 1, IsEmpty(), errorLine("no account with ID 7")},
+        {{"rm", "{dir}/a.kh", "1"}, pw, 0, Eq("Removed account 1\n")},
+        {{"deleted", "{dir}/a.kh"}, pw, 0, ContainsRegex("^1\t[0-9-]+ [0-9:]+\tWebSites\talice\tExample mail\t[0-9a-f]{32}\n$")},
+        {{"undelete", "{dir}/a.kh", "2"}, pw, 1, IsEmpty(), errorLine("no deleted account 2")},
+        {{"undelete", "{dir}/a.kh", "1"}, pw, 0, Eq("Brought back alice as account 2\n")},
+        {{"deleted", "{dir}/a.kh"}, pw, 0, IsEmpty()},
+        {{"history", "{dir}/a.kh", "2"}, pw, 0, ContainsRegex("^1\t.*\n2\t.*\n3\t.*\n$")},
+        {{"show", "{dir}/a.kh", "2", "--show-secret"}, pw, 0, HasSubstr("Secret code: s3cret-one\n")},
+    });
+}
+
 TEST_F(CommandsTest, GenerateNeedsNoFileAndPrintsPasswordsOfTheAlphabet)
 {
     const CliResult result = runCli({"generate", "-n", "3", "-l", "12"});

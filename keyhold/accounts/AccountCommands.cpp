@@ -189,8 +189,13 @@ void AccountCommands::copy_Selected(bool secretCode)
         objects_.showPopUpMessage(translate(22) + name + translate(23), PopUpSecs, PopUpInformation);
         return;
     }
-    clipboardWatch_.put(fromStd(account.Common.Credentials.SecretCode), true);
-    objects_.showPopUpMessage(translate(25) + name + translate(26), PopUpSecs, PopUpInformation);
+    copy_Secret(fromStd(account.Common.Credentials.SecretCode), name);
+}
+
+void AccountCommands::copy_Secret(const QString &secret, const QString &accountName)
+{
+    clipboardWatch_.put(secret, true);
+    objects_.showPopUpMessage(translate(25) + accountName + translate(26), PopUpSecs, PopUpInformation);
 }
 
 void AccountCommands::export_Accounts()

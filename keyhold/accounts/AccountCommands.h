@@ -35,6 +35,8 @@ public:
     void show_Account(int AccountID, int Kind, bool IgnoreID);
     void copy_AccountName();
     void copy_Password();
+    // Copies a secret of the account through the watch, with the secret code's notice.
+    void copy_Secret(const QString &secret, const QString &accountName);
     void export_Accounts();
     void generate_Password();
     void generate_Train();

@@ -300,6 +300,11 @@ void Main::showPopUpMessage(const QString &message, int secs, int kind)
     objects_.showPopUpMessage(message, secs, kind);
 }
 
+void Main::copySecret(const QString &secret, const QString &accountName)
+{
+    commands_->copy_Secret(secret, accountName);
+}
+
 QString Main::hiddenChar()
 {
     return Funzioni::get_HiddenChar();

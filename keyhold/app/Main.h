@@ -64,6 +64,7 @@ public:
     void translateWindow(QWidget &window) override;
     QString languageUsed() override;
     void showPopUpMessage(const QString &message, int secs, int kind) override;
+    void copySecret(const QString &secret, const QString &accountName) override;
     QString hiddenChar() override;
     void setHiddenChar(const QString &value) override;
     int lastType() override;

@@ -9,6 +9,7 @@
 #include <kh_common/SharedForm.h>
 #include <kh_common/StrengthMeter.h>
 #include <qx_kh/Dates.h>
+#include <qx_kh/Extras.h>
 #include <qx_kh/KH.h>
 
 #include <QCheckBox>
@@ -505,6 +506,8 @@ void AccountEditor::Populate(int32_t id, bool leaveIdEmpty)
     setBoxText(IdBox, leaveIdEmpty ? QString() : QString::number(account.Common.ID));
     for (const SpecificBox &box : m_layout.boxes)
         setBoxText(box.textIndex, fromStd(box.field(account)));
+    m_extras = account.Extras;
+    m_modified = account.Common.Modified;
     if (leaveIdEmpty)
         m_shown.reset();
     else
@@ -533,6 +536,15 @@ void AccountEditor::keepChangesMadeSince(Account &account)
     keep([](auto &a) -> std::string & { return a.Common.Credentials.AccountName; });
     keep([](auto &a) -> double & { return a.Common.Credentials.SecretCodeExpiration; });
     keep([](auto &a) -> bool & { return a.Common.ThisIsMyAccount; });
+    keep([](auto &a) -> double & { return a.Common.Modified; });
+    if (QX_KH::sameExtras(account.Extras, m_shown->Extras))
+        account.Extras = now.Extras;
+}
+
+void AccountEditor::setExtras(QX_KH::AccountExtras extras)
+{
+    m_extras = std::move(extras);
+    markChanged();
 }
 
 bool AccountEditor::storeAccount()
@@ -566,6 +578,8 @@ bool AccountEditor::storeAccount()
             m_expiration->isEmpty() ? QX_KH::NoDate : toDays(m_expiration->dateTime());
     for (const SpecificBox &box : m_layout.boxes)
         box.field(account) = toStd(boxText(box.textIndex));
+    account.Extras = m_extras;
+    account.Common.Modified = m_modified;
     keepChangesMadeSince(account);
 
     if (!m_host.store().set_Account(account)) {

@@ -71,6 +71,12 @@ public:
     QLabel *label(int index) const;
 
     QTabWidget *tabs() const { return m_tabs; }
+    // The extras of the account as the editor holds them; stored with the account on Save.
+    const QX_KH::AccountExtras &extras() const { return m_extras; }
+    // Pages of the editor's own (the extras) change them and mark the window changed.
+    void setExtras(QX_KH::AccountExtras extras);
+    // Marks the window as holding unsaved changes (its caption gains "*").
+    void noteChange() { markChanged(); }
     QCheckBox *myAccountBox() const { return m_myAccount; }
     ExpirationPicker *expirationPicker() const { return m_expiration; }
     QToolButton *generateButton() const { return m_generate; }
@@ -116,6 +122,10 @@ private:
     std::optional<double> m_loadedExpiration;
     // The stored account as the boxes were filled with it, while they edit that account.
     std::optional<QX_KH::Account> m_shown;
+    // What the boxes do not show of the account, stored back with it: its extras and the
+    // date another program gave it (Modified). A copy (Duplicate) takes them too.
+    QX_KH::AccountExtras m_extras;
+    double m_modified = 0;
 
     QTabWidget *m_tabs = nullptr;
     std::map<int, QWidget *> m_texts;

@@ -36,6 +36,9 @@ public:
 
     // ShowPopUpMessage of the main window's pop-up host; kind 0 information, 2 warning.
     virtual void showPopUpMessage(const QString &message, int secs, int kind) = 0;
+    // Copies a secret of the account (a past secret code, a two-factor code, a protected
+    // field) as the main window copies secret codes: marked, and taken off after a minute.
+    virtual void copySecret(const QString &secret, const QString &accountName) = 0;
 
     // The setting HiddenChar, trimmed; "#" while it has never been written.
     virtual QString hiddenChar() = 0;

@@ -28,6 +28,17 @@ void scrub(Account& account)
 {
     for (std::string* text : accountTexts(account))
         scrub(*text);
+    auto& extras = account.Extras;
+    for (auto& field : extras.Fields) {
+        scrub(field.Name);
+        scrub(field.Value);
+    }
+    for (auto& attachment : extras.Attachments) {
+        scrub(attachment.Name);
+        scrub(attachment.Data);
+    }
+    scrub(extras.TwoFactor);
+    scrub(extras.AutoType);
 }
 
 void wipeScratch(State& state)
@@ -159,9 +170,26 @@ std::string_view sealedEmpty(State& state, crypto::CipherEngine& engine)
     return state.emptySealed;
 }
 
+size_t paddedLength(size_t length)
+{
+    return (length / PadBlock + 1) * PadBlock;
+}
+
+size_t unpaddedLength(const uint8_t* padded, size_t size)
+{
+    if (size % PadBlock != 0 || size == 0)
+        return SIZE_MAX;
+    const size_t floor = size - PadBlock;
+    size_t end = size;
+    while (end > floor && padded[end - 1] == 0)
+        --end;
+    if (end == floor || padded[end - 1] != 0x80)
+        return SIZE_MAX;
+    return end - 1;
+}
+
 namespace {
 
-constexpr size_t PadBlock = 16;
 constexpr char TextKeyLabel[] = "Keyhold text key";
 
 void removeTrailingMarker(std::string& plain)
@@ -172,25 +200,13 @@ void removeTrailingMarker(std::string& plain)
         removeMarkers(plain);
 }
 
-// ISO/IEC 7816-4 padding: 0x80, then zeros up to the next multiple of the block (a
-// whole block of padding when the text fills its last one).
-size_t paddedLength(size_t length)
-{
-    return (length / PadBlock + 1) * PadBlock;
-}
-
 // Takes the padding off; false when the text does not end in one.
 bool unpad(std::string& plain)
 {
-    size_t end = plain.size();
-    const size_t floor = plain.size() >= PadBlock ? plain.size() - PadBlock : 0;
-    if (plain.size() % PadBlock != 0 || plain.empty())
+    const size_t length = unpaddedLength(reinterpret_cast<const uint8_t*>(plain.data()), plain.size());
+    if (length == SIZE_MAX)
         return false;
-    while (end > floor && plain[end - 1] == '\0')
-        --end;
-    if (end == floor || static_cast<uint8_t>(plain[end - 1]) != 0x80)
-        return false;
-    plain.resize(end - 1);
+    plain.resize(length);
     return true;
 }
 

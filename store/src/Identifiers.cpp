@@ -75,6 +75,10 @@ void boundDeletions(std::vector<Deletion>& deletions, double now)
 {
     // A time that is no number says nothing about when; it goes rather than sort wrong.
     std::erase_if(deletions, [&](const Deletion& d) { return !std::isfinite(d.when) || d.when < now - DeletionDays; });
+    // A deletion dated ahead of every clock would never be forgotten and would sort before
+    // every real one: beyond a few minutes of skew it counts as made now.
+    for (auto& deletion : deletions)
+        deletion.when = clampedDate(deletion.when, now);
     std::sort(deletions.begin(), deletions.end(), [](const Deletion& a, const Deletion& b) {
         return a.uid != b.uid ? a.uid < b.uid : a.when > b.when;
     });

@@ -28,6 +28,12 @@ struct Deletion {
 inline constexpr double DeletionDays = 400;
 inline constexpr size_t MaxDeletions = 10000;
 
+// The date, or now when it is later than now by more than ClockSkewDays (KH.h).
+inline double clampedDate(double date, double now)
+{
+    return date > now + ClockSkewDays ? now : date;
+}
+
 // Fresh identifiers from the system's generator, in one draw.
 std::vector<Uid> freshUids(size_t count);
 Uid freshUid();

@@ -53,6 +53,19 @@ inline std::string_view textAt(std::string_view texts, int index)
     return textFrom(texts.data(), 0, index);
 }
 
+// An enciphered item of the trailer's sections (Sealed.h): its nonce and its bytes.
+struct Sealed {
+    Nonce nonce{};
+    std::string bytes;  // SIV's tag, then the enciphered padded plain bytes; empty for none
+    bool empty() const { return bytes.empty(); }
+};
+
+// A deleted account kept beside its deletion: the account as it was with its history.
+struct DeletedEntry {
+    Uid uid{};
+    Sealed content;
+};
+
 struct StoredAccount {
     int32_t Type = 0;
     int32_t ID = 0;
@@ -72,6 +85,8 @@ struct StoredAccount {
     mutable std::array<uint8_t, 16> prefix{};
     mutable uint64_t prefixKey = 0;
     bool knownEmpty(int index) const { return emptiesKnown && (empties >> index & 1) != 0; }
+    Sealed extras;   // its extras, under the image's key for items; empty when it has none
+    Sealed history;  // its earlier versions, newest first; empty when it has none
     uint32_t fileCommonAt = 0;   // where the common texts start in fileTexts; 0 unknown
     std::string_view fileTexts;  // in the image's file buffer
     std::string ownTexts;        // when not empty, these are the texts instead
@@ -110,6 +125,16 @@ struct Image {
     // The accounts' identifiers as the last load gave them, for the file as loaded.
     std::vector<Uid> loadedUids;
     std::vector<Deletion> deletions;
+    // Accounts deleted and kept, each with a deletion of its identifier in deletions.
+    std::vector<DeletedEntry> deleted;
+    // The file's identifier; none for a file of the earlier form until its first save.
+    Uid fileUid{};
+    bool hasFileUid = false;
+    // The file's enciphered identifier as section 4 holds it (read, not yet opened).
+    Sealed fileUidSealed;
+    // For an image of an earlier form, which has no seed: what the key of the items that
+    // this session adds (extras, versions) is made from until the first save.
+    std::array<uint8_t, SeedSize> itemSeed{};
     // The file's stamp just before the last load read it.
     DiskStamp stamp;
 };

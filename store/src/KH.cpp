@@ -1,6 +1,11 @@
 #include <qx_kh/KH.h>
 
+#include <qx_kh/Extras.h>
+
+#include "AccountBytes.h"
 #include "FileFormat.h"
+#include "Reseal.h"
+#include "Sealed.h"
 #include "Sections.h"
 #include "State.h"
 #include "Trailer.h"
@@ -154,10 +159,18 @@ detail::TextKey& KH::key_Texts(crypto::CipherEngine& engine, const Image& image)
     return detail::keyTexts(&engine == &d_->master ? d_->masterTexts : d_->keyedTexts, engine, image);
 }
 
+detail::TextKey& KH::key_Items(crypto::CipherEngine& engine, const Image& image)
+{
+    const bool master = &engine == &d_->master;
+    return detail::keyItems(master ? d_->masterItems : d_->keyedItems, master ? d_->masterTexts : d_->keyedTexts,
+                            engine, image);
+}
+
 void KH::drop_Keyed()
 {
     d_->keyed.dropKey();
     d_->keyedTexts.clear();
+    d_->keyedItems.clear();
 }
 
 std::string KH::open_Text(const StoredAccount& stored, int index)
@@ -210,6 +223,8 @@ bool KH::encrypt_Account(const Account& account, StoredAccount& stored)
         stored.Modified = account.Common.Modified;
         stored.ThisIsMyAccount = account.Common.ThisIsMyAccount;
 
+        if (checkExtras(account.Extras) != ExtrasCheck::Fine)
+            return false;
         const KindInfo* kind = findKind(account.Type);
         const auto texts = accountTexts(account);
         std::string sealed;
@@ -239,6 +254,12 @@ bool KH::encrypt_Account(const Account& account, StoredAccount& stored)
         }
         stored.empties = empties;
         stored.emptiesKnown = true;
+        stored.extras = {};
+        if (!account.Extras.empty()) {
+            crypto::SecureBytes bytes;
+            detail::appendExtras(account.Extras, bytes);
+            detail::seal(key_Items(d_->master, d_->image), stored.uid, detail::ExtrasItem, bytes, stored.extras);
+        }
         return true;
     } catch (...) {
         return false;
@@ -299,17 +320,23 @@ void KH::decrypt_Summaries(const StoredAccount* const* stored, AccountSummary* i
 void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into)
 {
     detail::TextKey* key = nullptr;
+    detail::TextKey* items = nullptr;
     try {
-        if (key_FieldCipher())
+        if (key_FieldCipher()) {
             key = &key_Texts(d_->master, d_->image);
+            if (!stored.extras.empty())
+                items = &key_Items(d_->master, d_->image);
+        }
     } catch (...) {
         key = nullptr;
+        items = nullptr;
     }
     static detail::TextKey none;
-    decrypt_Account(stored, now, into, key != nullptr ? *key : none);
+    decrypt_Account(stored, now, into, key != nullptr ? *key : none, items);
 }
 
-void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into, detail::TextKey& key)
+void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into, detail::TextKey& key,
+                         detail::TextKey* items)
 {
     into.Type = static_cast<Accounts>(stored.Type);
     into.Common.ID = stored.ID;
@@ -356,6 +383,19 @@ void KH::decrypt_Account(const StoredAccount& stored, double now, Account& into,
         for (size_t i = 0; i < count; ++i)
             targets[i]->clear();
     }
+    if (!into.Extras.empty()) {
+        Account emptied;
+        std::swap(emptied.Extras, into.Extras);
+    }
+    if (!stored.extras.empty() && items != nullptr) {
+        try {
+            crypto::SecureBytes plain;
+            if (detail::open(*items, stored.uid, detail::ExtrasItem, stored.extras, plain))
+                detail::readExtras(plain, into.Extras);
+        } catch (...) {
+            into.Extras = AccountExtras{};
+        }
+    }
 }
 
 void KH::renumber_Accounts(Image& image)
@@ -391,6 +431,8 @@ LoadResult KH::open_File(const std::string& fileName, const std::string& passwor
         renumber_Accounts(image);
         detail::settleLoaded(image, nowDate());
         image.fileName = fileName;
+        if (!image.seeded())
+            image.itemSeed = detail::freshSeed();
         engine->keepKey();
         drop_Keyed();
         d_->image = std::move(image);
@@ -431,7 +473,9 @@ LoadResult KH::read_File(const std::string& fileName, const std::string& passwor
         drop_Keyed();
         return LoadResult::WrongPassword;
     }
-    if (!sealed) {
+    // The file's identifier is enciphered like its texts: one that does not decipher under
+    // a key that opens the file is no file of ours.
+    if (!sealed || !settle_FileUid(image, keyed) || (image.seeded() && !detail::itemsOpen(key_Texts(keyed, image), image))) {
         drop_Keyed();
         return LoadResult::Damaged;
     }
@@ -513,6 +557,21 @@ bool KH::save_KHFileAs(const std::string& FileName)
 
 bool KH::rekey_File(const std::string& password, const std::string& fileName, bool keepSalt)
 {
+    return write_File(password, fileName, keepSalt, true);
+}
+
+bool KH::write_Copy(const std::string& FileName)
+{
+    const crypto::StackWipeOnExit wipe;
+    if (!isLoaded() || FileName.empty())
+        return false;
+    std::string password = get_MasterPassword();
+    const ScrubOnExit scrub{password};
+    return write_File(password, FileName, d_->image.salted, false);
+}
+
+bool KH::write_File(const std::string& password, const std::string& fileName, bool keepSalt, bool reopen)
+{
     // Everything is built beside the image, so that a failure leaves it, the master
     // password and the file as they were.
     crypto::CipherEngine engine;
@@ -573,6 +632,8 @@ bool KH::rekey_File(const std::string& password, const std::string& fileName, bo
             fresh.accounts[i].uid = uids[i];
             fresh.accounts[i].nonce = nonces[i];
         }
+        if (!detail::resealItems(key_Items(d_->master, image), to, image, uids, fresh))
+            return false;
         detail::sealText(*d_, to, detail::verifierPrefix(to), detail::VerifierItem, VerifierText, fresh.test);
         fresh.lastTest = nowDate();
         fresh.trailer.sections = detail::writeSections(fresh);
@@ -606,6 +667,8 @@ bool KH::rekey_File(const std::string& password, const std::string& fileName, bo
         return false;
     }
     to.clear();
+    if (!reopen)
+        return true;
     // The reload finds the new key in the cache instead of deriving it again.
     if (!keepSalt)
         engine.keepKey();
@@ -666,12 +729,14 @@ bool KH::create_KHFile(const std::string& FileName, const std::string& Password)
         image.salted = true;
         image.trailer.salt = freshSaltFor(Password);
         image.trailer.seed = detail::freshSeed();
-        image.trailer.sections = detail::writeSections(image);
         engine.setKey(Password, image.trailer.salt, image.trailer.params);
         detail::TextKey key;
         detail::keyTexts(key, engine.derivedKey(), image.trailer.seed);
         detail::sealText(*d_, key, detail::verifierPrefix(key), detail::VerifierItem, VerifierText, image.test);
+        const detail::Uid fileUid = detail::freshUid();
+        detail::seal(key, detail::Uid{}, detail::FileUidItem, fileUid, image.fileUidSealed);
         key.clear();
+        image.trailer.sections = detail::writeSections(image);
         image.lastTest = nowDate();
         std::string bytes;
         if (!detail::writeImage(image, bytes))
@@ -701,6 +766,7 @@ void KH::forget_File()
     d_->image = Image{};
     d_->renumbered.clear();
     d_->master.forgetKey();
+    d_->masterItems.clear();
     drop_Keyed();
     detail::scrub(d_->keptMasterPassword);
     d_->keptMasterPassword.clear();

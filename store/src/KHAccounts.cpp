@@ -106,65 +106,19 @@ bool KH::get_AccountExist(const std::string& AccountName, const std::string& Sec
 
 bool KH::set_Account(Account& NewAccount)
 {
-    // With no file open there is nothing to store into: the account would vanish at
-    // the next open.
-    if (!isLoaded())
-        return false;
-    if (trimSpaces(NewAccount.Common.Credentials.AccountName).empty())
-        return false;
-    // An account of no kind could never be listed or deleted.
-    if (findKind(NewAccount.Type) == nullptr)
-        return false;
-    auto& accounts = d_->image.accounts;
-    const int32_t id = NewAccount.Common.ID;
-    // An ID below 1 is always a new account, even when its name and secret code match
-    // a stored one: no other account is ever overwritten.
-    const bool replacing = id >= 1 && get_AccountExist(NewAccount.Common.Credentials.AccountName,
-                                                       NewAccount.Common.Credentials.SecretCode, NewAccount.Type, id);
-    // Enciphered first (bound to the account's identifier), so that a text too long for
-    // the file refuses the account before anything changes.
-    StoredAccount stored;
-    try {
-        stored.uid = replacing ? accounts[static_cast<size_t>(get_AccountArrayID(id))].uid : detail::freshUid();
-    } catch (...) {
-        return false;
-    }
-    if (!encrypt_Account(NewAccount, stored))
-        return false;
-    if (replacing) {
-        accounts[static_cast<size_t>(get_AccountArrayID(id))] = std::move(stored);
-        return true;
-    }
-    try {
-        stored.ID = get_AccountNewID();
-        accounts.push_back(std::move(stored));
-    } catch (...) {
-        return false;
-    }
-    d_->image.highestID = std::max(d_->image.highestID, accounts.back().ID);
-    NewAccount.Common.ID = accounts.back().ID;
-    return true;
+    const crypto::StackWipeOnExit wipe;
+    return put_Account(NewAccount, nullptr, nullptr, nullptr);
 }
 
 void KH::delete_Account(int32_t IDAccount, Accounts, bool)
 {
-    auto& accounts = d_->image.accounts;
-    // Remembered, so that a merge with a copy that still holds the account does not
-    // bring it back.
+    const crypto::StackWipeOnExit wipe;
+    const auto& accounts = d_->image.accounts;
     const double now = nowDate();
-    try {
-        for (const auto& account : accounts) {
-            if (account.ID == IDAccount)
-                detail::addDeletion(d_->image.deletions, {account.uid, now});
-        }
-    } catch (...) {
+    for (size_t i = accounts.size(); i-- > 0;) {
+        if (accounts[i].ID == IDAccount)
+            remove_Account(i, now);
     }
-    accounts.erase(std::remove_if(accounts.begin(), accounts.end(),
-                                  [&](const StoredAccount& a) { return a.ID == IDAccount; }),
-                   accounts.end());
-    // The next new account takes the highest ID left plus one, as it always has.
-    if (IDAccount == d_->image.highestID)
-        d_->image.highestID = -1;
 }
 
 Account KH::get_Account_ByID(int32_t IDAccount, Accounts)

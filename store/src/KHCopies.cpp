@@ -63,6 +63,8 @@ LoadResult KH::reload_KHFile(const std::string* Password)
             renumber_Accounts(fresh);
             detail::settleLoaded(fresh, nowDate());
             fresh.fileName = d_->image.fileName;
+            if (!fresh.seeded())
+                fresh.itemSeed = detail::freshSeed();
             auto renumbered = pair_Reloaded(fresh, *engine);
             engine->keepKey();
             drop_Keyed();
@@ -141,17 +143,21 @@ std::vector<std::pair<int32_t, int32_t>> KH::pair_Reloaded(Image& fresh, crypto:
     return pairs;
 }
 
-void KH::fill_Copy(const Image& image, detail::TextKey& key, bool withUids, StoredCopy& copy)
+void KH::fill_Copy(const Image& image, crypto::CipherEngine& engine, bool withUids, StoredCopy& copy)
 {
+    detail::TextKey& key = key_Texts(engine, image);
+    detail::TextKey& items = key_Items(engine, image);
     const auto& stored = image.accounts;
     copy.Accounts.resize(stored.size());
     copy.Uids.resize(stored.size());
     for (size_t i = 0; i < stored.size(); ++i) {
-        decrypt_Account(stored[i], stored[i].AccountDate, copy.Accounts[i], key);
+        decrypt_Account(stored[i], stored[i].AccountDate, copy.Accounts[i], key, &items);
         if (withUids)
             copy.Uids[i] = detail::uidText(stored[i].uid);
     }
     copy.Deletions = detail::deletionTexts(image.deletions);
+    copy.FileUid = image.hasFileUid ? detail::uidText(image.fileUid) : std::string();
+    copy.Archive = archive_Of(image, engine);
 }
 
 bool KH::get_CurrentCopy(StoredCopy& Copy)
@@ -160,7 +166,7 @@ bool KH::get_CurrentCopy(StoredCopy& Copy)
     if (!isLoaded() || !key_FieldCipher())
         return false;
     try {
-        fill_Copy(d_->image, key_Texts(d_->master, d_->image), true, Copy);
+        fill_Copy(d_->image, d_->master, true, Copy);
         return true;
     } catch (...) {
         Copy = StoredCopy{};
@@ -184,7 +190,10 @@ bool KH::get_LoadedCopy(StoredCopy& Copy)
         // Deciphered first: the texts of trailer version 2 are bound to the identifiers
         // the file holds, which are the ones the load gave the accounts.
         detail::boundDeletions(loaded.deletions, nowDate());
-        fill_Copy(loaded, key_Texts(d_->master, loaded), true, Copy);
+        detail::settleDeleted(loaded);
+        loaded.fileUid = d_->image.fileUid;
+        loaded.hasFileUid = d_->image.hasFileUid;
+        fill_Copy(loaded, d_->master, true, Copy);
         for (size_t i = 0; i < loaded.accounts.size(); ++i)
             Copy.Uids[i] = detail::uidText(d_->image.loadedUids[i]);
         return true;
@@ -211,7 +220,8 @@ LoadResult KH::read_Copy(const std::string& FileName, StoredCopy& Copy, const st
         if (result == LoadResult::Opened) {
             renumber_Accounts(image);
             detail::boundDeletions(image.deletions, nowDate());
-            fill_Copy(image, key_Texts(*engine, image), image.uidsRead, Copy);
+            detail::settleDeleted(image);
+            fill_Copy(image, *engine, image.uidsRead, Copy);
         }
     } catch (...) {
         Copy = StoredCopy{};

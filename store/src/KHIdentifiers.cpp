@@ -1,9 +1,11 @@
 #include <qx_kh/KH.h>
 
 #include "Identifiers.h"
+#include "Sealed.h"
 #include "State.h"
 
 #include <algorithm>
+#include <tuple>
 
 namespace QX_KH {
 
@@ -32,28 +34,40 @@ bool KH::set_AccountUid(int32_t IDAccount, const std::string& Uid)
     });
     if (taken)
         return false;
-    if (!d_->image.seeded()) {
-        target->uid = *uid;
-        return true;
-    }
-    // The texts are bound to the identifier: they are enciphered again for the new one,
-    // with a fresh nonce, and nothing changes when one of them does not decipher.
+    // The texts and items are bound to the identifier: they are enciphered again for the new
+    // one, with a fresh nonce, and nothing changes when one of them does not decipher.
     try {
         if (!key_FieldCipher())
             return false;
-        detail::TextKey& key = key_Texts(d_->master, d_->image);
-        const detail::StoredAccount* source = &*target;
-        const detail::Nonce nonce = detail::freshNonce();
-        std::string texts;
-        std::vector<size_t> ends;
-        if (!detail::recipherTexts(*d_, key, key, &source, &*uid, &nonce, 1, texts, ends))
-            return false;
-        target->ownTexts = std::move(texts);
-        target->fileTexts = {};
-        target->fileCommonAt = 0;
+        detail::TextKey& items = key_Items(d_->master, d_->image);
+        detail::Sealed extras;
+        detail::Sealed history;
+        crypto::SecureBytes plain;
+        for (auto [from, to, item] : {std::tuple{&target->extras, &extras, detail::ExtrasItem},
+                                      std::tuple{&target->history, &history, detail::HistoryItem}}) {
+            if (from->empty())
+                continue;
+            if (!detail::open(items, target->uid, item, *from, plain))
+                return false;
+            detail::seal(items, *uid, item, plain, *to);
+        }
+        if (d_->image.seeded()) {
+            detail::TextKey& key = key_Texts(d_->master, d_->image);
+            const detail::StoredAccount* source = &*target;
+            const detail::Nonce nonce = detail::freshNonce();
+            std::string texts;
+            std::vector<size_t> ends;
+            if (!detail::recipherTexts(*d_, key, key, &source, &*uid, &nonce, 1, texts, ends))
+                return false;
+            target->ownTexts = std::move(texts);
+            target->fileTexts = {};
+            target->fileCommonAt = 0;
+            target->nonce = nonce;
+            target->prefixKey = 0;
+        }
         target->uid = *uid;
-        target->nonce = nonce;
-        target->prefixKey = 0;
+        target->extras = std::move(extras);
+        target->history = std::move(history);
         return true;
     } catch (...) {
         return false;

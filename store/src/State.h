@@ -65,6 +65,8 @@ struct State : crypto::InSecretPool {
     crypto::TextCodec codec;
     TextKey masterTexts;  // the texts' key under master
     TextKey keyedTexts;   // under keyed
+    TextKey masterItems;  // the enciphered items' key under master, for an image of an earlier form
+    TextKey keyedItems;   // the same under keyed
 
     std::string keptMasterPassword;  // enciphered under the internal key
 
@@ -96,6 +98,14 @@ struct State : crypto::InSecretPool {
 struct Listed {
     std::unordered_set<uint64_t> keys;
 };
+
+// ISO/IEC 7816-4 padding, of the texts and of the enciphered items of the trailer: 0x80,
+// then zeros up to the next multiple of PadBlock (a whole block of padding when the plain
+// bytes fill their last one).
+inline constexpr size_t PadBlock = 16;
+size_t paddedLength(size_t length);
+// The length without the padding; SIZE_MAX when the bytes do not end in one.
+size_t unpaddedLength(const uint8_t* padded, size_t size);
 
 // Wipes deciphered texts before their memory goes back to the allocator.
 void scrub(std::string& text);

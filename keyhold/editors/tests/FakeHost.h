@@ -43,6 +43,11 @@ public:
         popUps.push_back({message, kind});
         lastSecs = secs;
     }
+    void copySecret(const QString &secret, const QString &accountName) override
+    {
+        copiedSecrets.push_back(secret);
+        copiedFor = accountName;
+    }
     QString hiddenChar() override { return mask; }
     void setHiddenChar(const QString &value) override { mask = value; }
     int lastType() override { return 99; }
@@ -78,6 +83,8 @@ public:
     int undoNewCalls = 0;
     bool pendingNew = false;
     std::vector<int> listedKinds;
+    QStringList copiedSecrets;
+    QString copiedFor;
     int barUpdates = 0;
 };
 

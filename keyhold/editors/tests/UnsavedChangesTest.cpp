@@ -284,6 +284,31 @@ TEST_F(UnsavedChangesTest, AnUntouchedExpirationIsStoredBackAsRead)
     }
 }
 
+TEST_F(UnsavedChangesTest, WhatTheBoxesDoNotShowIsStoredBackAndTravelsWithACopy)
+{
+    Account account = stored(alice);
+    account.Common.Modified = 45000.5;
+    account.Extras.TwoFactor = "otpauth://totp/Site:alice?secret=JBSWY3DPEHPK3PXP";
+    account.Extras.Fields = {{"PIN", "1234", true}};
+    ASSERT_TRUE(host.kh.set_Account(account));
+    for (const bool copy : {false, true}) {
+        SCOPED_TRACE(copy ? "duplicate" : "edit");
+        AccountEditor *editor = editors.showAccount(WebSite, alice, copy);
+        QTest::keyClicks(editor->textBox(NotesBox), copy ? " copied" : " edited");
+        ASSERT_TRUE(editor->save());
+        flushDeletes();
+        std::vector<Account> all;
+        host.kh.get_Accounts(all);
+        ASSERT_EQ(all.size(), copy ? 2u : 1u);
+        for (const Account &a : all) {
+            EXPECT_EQ(a.Common.Modified, 45000.5);
+            EXPECT_EQ(a.Extras.TwoFactor, account.Extras.TwoFactor);
+            ASSERT_EQ(a.Extras.Fields.size(), 1u);
+            EXPECT_EQ(a.Extras.Fields[0].Value, "1234");
+        }
+    }
+}
+
 TEST_F(UnsavedChangesTest, EscapeClosesAndAsksAsTheCloseBoxDoes)
 {
     for (const bool typed : {false, true}) {

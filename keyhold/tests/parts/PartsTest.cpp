@@ -65,6 +65,7 @@ public:
     {
         objects_.showPopUpMessage(message, secs, kind);
     }
+    void copySecret(const QString &, const QString &) override {}
     QString hiddenChar() override { return QStringLiteral("#"); }
     void setHiddenChar(const QString &) override {}
     int lastType() override { return 0; }

@@ -108,6 +108,7 @@ struct StoredAccount;
 struct Image;
 struct Listed;
 struct TextKey;
+struct DeletedEntry;
 }  // namespace detail
 
 class KH {
@@ -329,6 +330,9 @@ private:
     // (keepSalt) under the key and costs the image has. Nothing is written when a text
     // does not decipher.
     bool rekey_File(const std::string& password, const std::string& fileName, bool keepSalt);
+    // Writes the image as rekey_File does; with reopen false the written file does not
+    // become the open one (a copy under the open file's key).
+    bool write_File(const std::string& password, const std::string& fileName, bool keepSalt, bool reopen);
     // Forgets the image, the keys and every scratch buffer (close_KHFile then wipes the stack).
     [[gnu::noinline]] void forget_File();
     // Loads the file again after a write and records how that renumbered the accounts.
@@ -337,15 +341,34 @@ private:
     // identifier, or by kind, account name and description when the file has none; the
     // accounts so paired then keep the image's identifiers.
     std::vector<std::pair<int32_t, int32_t>> pair_Reloaded(detail::Image& fresh, crypto::CipherEngine& engine);
-    // The accounts of image as stored, deciphered by key, with their identifiers or none.
-    void fill_Copy(const detail::Image& image, detail::TextKey& key, bool withUids, StoredCopy& copy);
+    // The accounts of image as stored, deciphered under engine's key, with their identifiers
+    // or none, the file's identifier and the archive of its versions and deleted accounts.
+    void fill_Copy(const detail::Image& image, crypto::CipherEngine& engine, bool withUids, StoredCopy& copy);
     // Enciphers the account into stored under the image's key, with stored's identifier
     // (which the caller sets) and a fresh nonce.
     bool encrypt_Account(const Account& account, detail::StoredAccount& stored);
     Account decrypt_Account(const detail::StoredAccount& stored, double now);
     // Overwrites every field of into, reusing the memory its texts already hold.
     void decrypt_Account(const detail::StoredAccount& stored, double now, Account& into);
-    void decrypt_Account(const detail::StoredAccount& stored, double now, Account& into, detail::TextKey& key);
+    // items: the key of the image's enciphered items, for the extras; null leaves them empty.
+    void decrypt_Account(const detail::StoredAccount& stored, double now, Account& into, detail::TextKey& key,
+                         detail::TextKey* items);
+    // The key of image's enciphered items (extras, versions, deleted accounts) under engine's key.
+    detail::TextKey& key_Items(crypto::CipherEngine& engine, const detail::Image& image);
+    // Takes the file's identifier into image from its trailer under engine's key, or, for a
+    // sealed file written before files had one, derives it from the key; false when the
+    // trailer's identifier does not decipher (the file is damaged).
+    bool settle_FileUid(detail::Image& image, crypto::CipherEngine& engine);
+    // The copy's archive of versions and deleted accounts, under engine's key.
+    std::shared_ptr<const CopyArchive> archive_Of(const detail::Image& image, crypto::CipherEngine& engine);
+    // Stores NewAccount: stamped now (date null) or with *date, its history grown by the
+    // version it replaces (history null) or *history; a new one takes *uid when free.
+    bool put_Account(Account& NewAccount, const double* date, const std::vector<Account>* history,
+                     const std::string* uid);
+    // Moves the account at image position to the deleted accounts, deleted at when.
+    bool remove_Account(size_t position, double when);
+    // The image's deleted account with this identifier, deciphered; false when none.
+    bool open_Deleted(const detail::DeletedEntry& entry, DeletedAccount& deleted);
     void decrypt_Summaries(const detail::StoredAccount* const* stored, AccountSummary* into, size_t count);
     // Makes sure the field cipher has its key; false when it cannot have one.
     bool key_FieldCipher();
