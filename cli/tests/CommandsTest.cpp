@@ -263,6 +263,37 @@ TEST_F(CommandsTest, ImportSkipsWhatTheFileHoldsAndTakesBitwardensShortAndEmptyE
     });
 }
 
+TEST_F(CommandsTest, ExtrasSurviveAnExportAndAnImport)
+{
+    run({"create", "{dir}/x.kh"}, "hunter22\nhunter22\n");
+    run({"create", "{dir}/y.kh"}, "hunter22\nhunter22\n");
+    writeFile(dir_ + "/bitwarden.csv", "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
+                                       "login_password,login_totp\n"
+                                       "Work,1,login,Forum,,\"PIN: 1234\nPIN: 5678\",0,"
+                                       "\"https://forum.example,https://m.forum.example\",ann,pw-1,JBSWY3DPEHPK3PXP\n");
+    runSteps({
+        {{"import", "{dir}/x.kh", "{dir}/bitwarden.csv"}, "hunter22\n", 0, Eq("Imported 1 account\n")},
+        {{"import", "{dir}/x.kh", "{dir}/bitwarden.csv"}, "hunter22\n", 0,
+         Eq("Imported 0 accounts, skipped 1 already in the file\n")},
+    });
+    const std::string exported = run({"export", "{dir}/x.kh"}, "hunter22\n");
+    EXPECT_THAT(exported,
+                AllOf(HasSubstr("\"[{\"\"name\"\":\"\"Folder\"\",\"\"value\"\":\"\"Work\"\",\"\"protected\"\":false},"),
+                      HasSubstr("{\"\"name\"\":\"\"PIN (2)\"\",\"\"value\"\":\"\"5678\"\",\"\"protected\"\":true}"),
+                      HasSubstr("{\"\"name\"\":\"\"URL 2\"\",\"\"value\"\":\"\"https://m.forum.example\"\""),
+                      HasSubstr("\"otpauth://totp/Forum:ann?secret=JBSWY3DPEHPK3PXP&issuer=Forum&algorithm=SHA1&digits=6&"
+                                "period=30\"")));
+    writeFile(dir_ + "/exported.csv", exported);
+    runSteps({
+        {{"import", "{dir}/y.kh", "{dir}/exported.csv"}, "hunter22\n", 0, Eq("Imported 1 account\n")},
+        {{"import", "{dir}/y.kh", "{dir}/exported.csv"}, "hunter22\n", 0,
+         Eq("Imported 0 accounts, skipped 1 already in the file\n")},
+        {{"import", "{dir}/x.kh", "{dir}/exported.csv"}, "hunter22\n", 0,
+         Eq("Imported 0 accounts, skipped 1 already in the file\n")},
+    });
+    EXPECT_EQ(run({"export", "{dir}/y.kh"}, "hunter22\n"), exported);
+}
+
 TEST_F(CommandsTest, HealthListsTheWorstFirstInColumnsOrJson)
 {
     run({"create", "{dir}/h.kh"}, "hunter22\nhunter22\n");

@@ -1,7 +1,8 @@
 #include <kh_csv/ExtrasCheck.h>
 
-#include <kh_csv/TwoFactorAddress.h>
+#include <kh_otp/OtpAuth.h>
 
+#include <qx_kh/Extras.h>
 #include <qx_kh/Kinds.h>
 
 #include <algorithm>
@@ -18,56 +19,67 @@ std::string mebibytes(size_t bytes)
 }
 
 template <typename Item>
-std::string namesProblem(const std::vector<Item>& items, std::string_view what)
+std::string repeatedName(const std::vector<Item>& items)
 {
     std::set<std::string_view> names;
     for (const Item& item : items) {
-        if (item.Name.find_first_not_of(' ') == std::string::npos)
-            return "a " + std::string(what) + " has no name";
         if (!names.insert(item.Name).second)
-            return "the " + std::string(what) + " '" + item.Name + "' appears twice";
+            return item.Name;
     }
     return {};
 }
 
-}  // namespace
-
-size_t extrasBytes(const QX_KH::AccountExtras& extras)
+template <typename Item, typename Test>
+std::string firstName(const std::vector<Item>& items, Test test)
 {
-    size_t total = extras.TwoFactor.size() + extras.AutoType.size();
-    for (const auto& field : extras.Fields)
-        total += field.Name.size() + field.Value.size();
-    for (const auto& attachment : extras.Attachments)
-        total += attachment.Name.size() + attachment.Data.size();
-    return total;
+    const auto found = std::find_if(items.begin(), items.end(), test);
+    return found != items.end() ? found->Name : std::string();
 }
+
+std::string storeProblem(const QX_KH::AccountExtras& extras)
+{
+    using QX_KH::ExtrasCheck;
+    switch (QX_KH::checkExtras(extras)) {
+    case ExtrasCheck::Fine: return {};
+    case ExtrasCheck::TooManyFields: return "more than " + std::to_string(QX_KH::MaxCustomFields) + " custom fields";
+    case ExtrasCheck::EmptyFieldName: return "a custom field has no name";
+    case ExtrasCheck::DuplicateFieldName:
+        return "the custom field '" + repeatedName(extras.Fields) + "' appears twice";
+    case ExtrasCheck::FieldNameTooLong:
+        return "a custom field's or attachment's name is longer than " + std::to_string(QX_KH::MaxCustomFieldName) +
+               " bytes";
+    case ExtrasCheck::FieldValueTooLong:
+        return "the custom field '" +
+               firstName(extras.Fields, [](const auto& f) { return f.Value.size() > QX_KH::MaxCustomFieldValue; }) +
+               "' is longer than " + std::to_string(QX_KH::MaxCustomFieldValue) + " bytes";
+    case ExtrasCheck::TooManyAttachments: return "more than " + std::to_string(QX_KH::MaxAttachments) + " attachments";
+    case ExtrasCheck::EmptyAttachmentName: return "an attachment has no name";
+    case ExtrasCheck::DuplicateAttachmentName:
+        return "the attachment '" + repeatedName(extras.Attachments) + "' appears twice";
+    case ExtrasCheck::AttachmentTooBig:
+        return "the attachment '" +
+               firstName(extras.Attachments, [](const auto& a) { return a.Data.size() > QX_KH::MaxAttachmentBytes; }) +
+               "' is larger than " + mebibytes(QX_KH::MaxAttachmentBytes);
+    case ExtrasCheck::TooBig:
+        return "the extras together are larger than " + mebibytes(QX_KH::MaxExtrasBytes) +
+               ", or the two-factor secret or the auto-type sequence is longer than " +
+               std::to_string(QX_KH::MaxCustomFieldValue) + " bytes";
+    }
+    return "the extras are out of their bounds";
+}
+
+}  // namespace
 
 std::string extrasProblem(const QX_KH::AccountExtras& extras)
 {
-    if (extras.Fields.size() > QX_KH::MaxCustomFields)
-        return "more than " + std::to_string(QX_KH::MaxCustomFields) + " custom fields";
-    if (std::string problem = namesProblem(extras.Fields, "custom field"); !problem.empty())
+    if (std::string problem = storeProblem(extras); !problem.empty())
         return problem;
-    for (const auto& field : extras.Fields) {
-        if (field.Name.size() > QX_KH::MaxCustomFieldName)
-            return "a custom field's name is longer than " + std::to_string(QX_KH::MaxCustomFieldName) + " bytes";
-        if (field.Value.size() > QX_KH::MaxCustomFieldValue)
-            return "the custom field '" + field.Name + "' is longer than " +
-                   std::to_string(QX_KH::MaxCustomFieldValue) + " bytes";
+    if (!extras.TwoFactor.empty()) {
+        const KhOtp::ParseResult parsed = KhOtp::parseOtpAuth(extras.TwoFactor);
+        if (!parsed.ok())
+            return "the two-factor secret is no otpauth://totp/ address that reads (" +
+                   std::string(KhOtp::parseStatusKey(parsed.status)) + ")";
     }
-    if (!extras.TwoFactor.empty() && !isTotpAddress(extras.TwoFactor))
-        return "the two-factor secret is no otpauth://totp/ address with a Base32 secret";
-    if (extras.Attachments.size() > QX_KH::MaxAttachments)
-        return "more than " + std::to_string(QX_KH::MaxAttachments) + " attachments";
-    if (std::string problem = namesProblem(extras.Attachments, "attachment"); !problem.empty())
-        return problem;
-    for (const auto& attachment : extras.Attachments) {
-        if (attachment.Data.size() > QX_KH::MaxAttachmentBytes)
-            return "the attachment '" + attachment.Name + "' is larger than " +
-                   mebibytes(QX_KH::MaxAttachmentBytes);
-    }
-    if (extrasBytes(extras) > QX_KH::MaxExtrasBytes)
-        return "the custom fields and attachments together are larger than " + mebibytes(QX_KH::MaxExtrasBytes);
     return {};
 }
 

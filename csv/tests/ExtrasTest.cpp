@@ -2,7 +2,6 @@
 #include <kh_csv/Base64.h>
 #include <kh_csv/Csv.h>
 #include <kh_csv/Fields.h>
-#include <kh_csv/TwoFactorAddress.h>
 
 #include <gtest/gtest.h>
 
@@ -24,40 +23,6 @@ TEST(Base64Test, TheVectorsOfRfc4648BothWaysAndNothingElse)
     }
     for (const char* text : {"Zg=", "Zh==", "Zm9=", "Zm9v!A==", "=Zg=", "Zg==Zg==", "Zm9vYmFy\n", "Z===", "===="})
         EXPECT_FALSE(base64Decode(text).has_value()) << text;
-}
-
-TEST(TwoFactorAddressTest, TakesOnlyTotpAddressesWithABase32Secret)
-{
-    const std::pair<const char*, bool> secrets[] = {
-        {"JBSWY3DPEHPK3PXP", true}, {"jbswy3dpehpk3pxp", true}, {"JBSWY3DPEE======", true}, {"MZXW6===", true},
-        {"MY", true},  {"A", false},  {"ABC", false}, {"JBSWY3DPEHPK3PX1", false},
-        {"JBSW Y3DP", false}, {"MZXW6==", false}, {"", false},
-    };
-    for (const auto& [text, valid] : secrets)
-        EXPECT_EQ(isBase32Secret(text), valid) << text;
-
-    const std::pair<std::string, bool> addresses[] = {
-        {"otpauth://totp/Example:alice?secret=JBSWY3DPEHPK3PXP&issuer=Example", true},
-        {"OTPAUTH://TOTP/x?secret=JBSWY3DPEHPK3PXP", true},
-        {"otpauth://totp/My%20Bank:jo?secret=JBSWY3DPEHPK3PXP&period=30&digits=8&algorithm=SHA256", true},
-        {"otpauth://totp/x?issuer=A&secret=JBSWY3DPEHPK3PXP&encoder=steam", true},
-        {"otpauth://hotp/x?secret=JBSWY3DPEHPK3PXP&counter=1", false},
-        {"otpauth://totp/x?secret=ABC", false},
-        {"otpauth://totp/x?issuer=A", false},
-        {"otpauth://totp/x", false},
-        {"otpauth://totp/x?secret=JBSWY3DPEHPK3PXP&digits=0", false},
-        {"otpauth://totp/x?secret=JBSWY3DPEHPK3PXP&digits=10", false},
-        {"otpauth://totp/x?secret=JBSWY3DPEHPK3PXP&period=abc", false},
-        {"otpauth://totp/x?secret=JBSWY3DPEHPK3PXP&algorithm=MD5", false},
-        {"otpauth://totp/My Bank?secret=JBSWY3DPEHPK3PXP", false},
-        {"otpauth://totp/x%2?secret=JBSWY3DPEHPK3PXP", false},
-        {"JBSWY3DPEHPK3PXP", false},
-        {"otpauth://totp/" + std::string(4096, 'x') + "?secret=JBSWY3DPEHPK3PXP", false},
-    };
-    for (const auto& [text, valid] : addresses)
-        EXPECT_EQ(isTotpAddress(text), valid) << text;
-    EXPECT_EQ(percentEncode("My Bank: ü&"), "My%20Bank%3A%20%C3%BC%26");
-    EXPECT_EQ(percentDecode("My%20Bank%3A%20%C3%BC%26"), "My Bank: ü&");
 }
 
 // The records of a text as AccountCsv reads them back.

@@ -1,16 +1,18 @@
 #include <kh_import/TwoFactor.h>
 
-#include <kh_csv/ExtrasCheck.h>
-#include <kh_csv/TwoFactorAddress.h>
+#include <kh_otp/Base32.h>
+#include <kh_otp/OtpAuth.h>
 
 #include <algorithm>
 #include <cctype>
-#include <utility>
-#include <vector>
+#include <charconv>
 
 namespace KhImport {
 
 namespace {
+
+constexpr KhOtp::Algorithm Algorithms[] = {KhOtp::Algorithm::Sha1, KhOtp::Algorithm::Sha256,
+                                           KhOtp::Algorithm::Sha512};
 
 // 80 bits, the least that sites give: a shorter text in the column is more likely a word.
 constexpr size_t MinimumBareSecret = 16;
@@ -23,69 +25,56 @@ std::string_view trimmed(std::string_view text)
     return text.substr(start, text.find_last_not_of(" \t\r\n") - start + 1);
 }
 
-// The secret as an address carries it: upper case, no blanks, no padding.
-std::string normalisedSecret(std::string_view text)
+bool startsWithNoCase(std::string_view text, std::string_view prefix)
 {
-    std::string secret;
-    for (const char c : text) {
-        if (c != ' ' && c != '\t')
-            secret += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    }
-    while (!secret.empty() && secret.back() == '=')
-        secret.pop_back();
-    return secret;
+    return text.size() >= prefix.size() &&
+           std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
 }
 
-std::string address(const std::string& secret, std::string_view issuer, std::string_view account,
-                    const std::vector<std::pair<std::string_view, std::string>>& parameters)
+bool readNumber(std::string_view text, int& value)
 {
-    std::string label = KhCsv::percentEncode(issuer);
-    if (!issuer.empty() && !account.empty())
-        label += ':';
-    label += KhCsv::percentEncode(account);
-    std::string text = "otpauth://totp/" + label + "?secret=" + secret;
-    if (!issuer.empty())
-        text += "&issuer=" + KhCsv::percentEncode(issuer);
-    for (const auto& [key, value] : parameters)
-        text += "&" + std::string(key) + "=" + KhCsv::percentEncode(value);
-    return text;
+    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && result.ec == std::errc() && result.ptr == text.data() + text.size();
 }
 
-// KeeOTP's form, as KeePassXC writes it for an entry set up that way.
-std::optional<std::string> fromKeeOtp(std::string_view value, std::string_view issuer, std::string_view account)
+// KeeOTP's form, as KeePassXC writes it for an entry set up that way: key (Base32), size
+// (digits), step (period) and otpHashMode (the algorithm).
+bool readKeeOtp(std::string_view value, KhOtp::TotpParameters& parameters)
 {
-    static constexpr std::pair<std::string_view, std::string_view> Names[] = {
-        {"size", "digits"}, {"step", "period"}, {"otpHashMode", "algorithm"}};
-    std::string secret;
-    std::vector<std::pair<std::string_view, std::string>> parameters;
+    bool hasKey = false;
     while (!value.empty()) {
         const size_t end = std::min(value.find('&'), value.size());
         const std::string_view pair = value.substr(0, end);
         value.remove_prefix(std::min(end + 1, value.size()));
         const size_t equals = pair.find('=');
         if (equals == std::string_view::npos)
-            return std::nullopt;
+            return false;
         const std::string_view key = pair.substr(0, equals);
-        auto decoded = KhCsv::percentDecode(pair.substr(equals + 1));
-        if (!decoded) {
-            KhCsv::wipe(secret);
-            return std::nullopt;
-        }
+        const std::string_view text = pair.substr(equals + 1);
         if (key == "key") {
-            KhCsv::wipe(secret);
-            secret = normalisedSecret(*decoded);
+            KhOtp::Base32Decoded secret = KhOtp::base32Decode(text);
+            if (!secret.ok() || secret.bytes.empty())
+                return false;
+            parameters.secret = std::move(secret.bytes);
+            hasKey = true;
+        } else if (key == "size") {
+            if (!readNumber(text, parameters.digits))
+                return false;
+        } else if (key == "step") {
+            if (!readNumber(text, parameters.period))
+                return false;
+        } else if (key == "otpHashMode") {
+            const auto algorithm = std::find_if(std::begin(Algorithms), std::end(Algorithms), [&](KhOtp::Algorithm a) {
+                return text.size() == KhOtp::algorithmName(a).size() && startsWithNoCase(text, KhOtp::algorithmName(a));
+            });
+            if (algorithm == std::end(Algorithms))
+                return false;
+            parameters.algorithm = *algorithm;
         }
-        for (const auto& [keeName, name] : Names) {
-            if (key == keeName)
-                parameters.emplace_back(name, *decoded);
-        }
-        KhCsv::wipe(*decoded);
     }
-    std::optional<std::string> made;
-    if (KhCsv::isBase32Secret(secret))
-        made = address(secret, issuer, account, parameters);
-    KhCsv::wipe(secret);
-    return made;
+    return hasKey;
 }
 
 }  // namespace
@@ -93,24 +82,36 @@ std::optional<std::string> fromKeeOtp(std::string_view value, std::string_view i
 std::optional<std::string> totpAddress(std::string_view value, std::string_view issuer, std::string_view account)
 {
     value = trimmed(value);
-    std::optional<std::string> made;
-    if (value.size() >= 10 && std::equal(value.begin(), value.begin() + 10, "otpauth://", [](char a, char b) {
-            return std::tolower(static_cast<unsigned char>(a)) == b;
-        })) {
-        made = std::string(value);
-    } else if (value.starts_with("key=")) {
-        made = fromKeeOtp(value, issuer, account);
+    // An address is kept as the other program wrote it, with its label and parameters.
+    if (startsWithNoCase(value, "otpauth:")) {
+        if (KhOtp::parseOtpAuth(value).ok())
+            return std::string(value);
+        return std::nullopt;
+    }
+    KhOtp::TotpParameters parameters;
+    if (value.starts_with("key=")) {
+        if (!readKeeOtp(value, parameters))
+            return std::nullopt;
     } else {
-        std::string secret = normalisedSecret(value);
-        if (secret.size() >= MinimumBareSecret && KhCsv::isBase32Secret(secret))
-            made = address(secret, issuer, account, {});
-        KhCsv::wipe(secret);
+        const auto letters = static_cast<size_t>(
+            std::count_if(value.begin(), value.end(), [](char c) { return c != ' ' && c != '\t' && c != '='; }));
+        KhOtp::ParseResult parsed = KhOtp::parseTwoFactor(value);
+        if (letters < MinimumBareSecret || !parsed.ok())
+            return std::nullopt;
+        parameters = std::move(parsed.parameters);
     }
-    if (made && !KhCsv::isTotpAddress(*made)) {
-        KhCsv::wipe(*made);
-        made.reset();
+    parameters.issuer = std::string(issuer);
+    parameters.account = std::string(account);
+    std::string address = KhOtp::formatOtpAuth(parameters);
+    // A title or user name that an address cannot carry (a control character) is left out.
+    if (address.empty()) {
+        parameters.issuer.clear();
+        parameters.account.clear();
+        address = KhOtp::formatOtpAuth(parameters);
     }
-    return made;
+    if (address.empty())
+        return std::nullopt;
+    return address;
 }
 
 }  // namespace KhImport

@@ -48,18 +48,21 @@ TEST(Addresses, ACommaStartsAnAddressOnlyBeforeASchemeOrAHost)
 TEST(TwoFactor, SecretsOfEveryFormBecomeTotpAddresses)
 {
     const std::pair<const char*, std::optional<std::string>> cases[] = {
-        {"JBSWY3DPEHPK3PXP", "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXP&issuer=Shop"},
-        {" jbsw y3dp ehpk 3pxp ", "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXP&issuer=Shop"},
+        {"JBSWY3DPEHPK3PXP", "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXP&issuer=Shop&algorithm=SHA1&digits=6&period=30"},
+        {" jbsw y3dp ehpk 3pxp ",
+         "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXP&issuer=Shop&algorithm=SHA1&digits=6&period=30"},
         {"JBSWY3DPEHPK3PXPJBSWY3DPEE======",
-         "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXPJBSWY3DPEE&issuer=Shop"},
+         "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXPJBSWY3DPEE&issuer=Shop&algorithm=SHA1&digits=6&period=30"},
         {"JBSWY3DPEE", std::nullopt},
         {"otpauth://totp/Other:bo?secret=JBSWY3DPEHPK3PXP&period=60",
          "otpauth://totp/Other:bo?secret=JBSWY3DPEHPK3PXP&period=60"},
         {"key=JBSWY3DPEHPK3PXP&size=8&step=60",
-         "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXP&issuer=Shop&digits=8&period=60"},
+         "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXP&issuer=Shop&algorithm=SHA1&digits=8&period=60"},
         {"key=JBSWY3DPEHPK3PXP&size=6&step=30&otpHashMode=SHA256",
-         "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXP&issuer=Shop&digits=6&period=30&algorithm=SHA256"},
+         "otpauth://totp/Shop:ann?secret=JBSWY3DPEHPK3PXP&issuer=Shop&algorithm=SHA256&digits=6&period=30"},
         {"key=JBSWY3DPEHPK3PXP&size=0&step=30", std::nullopt},
+        {"otpauth://totp/Steam:ann?secret=JBSWY3DPEHPK3PXP&period=30&digits=5&issuer=Steam&encoder=steam", std::nullopt},
+        {"key=JBSWY3DPEHPK3PXP&size=6&step=30&otpHashMode=MD5", std::nullopt},
         {"otpauth://hotp/Other?secret=JBSWY3DPEHPK3PXP&counter=3", std::nullopt},
         {"steam://JBSWY3DPEHPK3PXP", std::nullopt},
         {"30;6", std::nullopt},
@@ -69,8 +72,9 @@ TEST(TwoFactor, SecretsOfEveryFormBecomeTotpAddresses)
     for (const auto& [value, address] : cases)
         EXPECT_EQ(KhImport::totpAddress(value, "Shop", "ann"), address) << value;
     EXPECT_EQ(KhImport::totpAddress("JBSWY3DPEHPK3PXP", "My Bank", "j@x"),
-              "otpauth://totp/My%20Bank:j%40x?secret=JBSWY3DPEHPK3PXP&issuer=My%20Bank");
-    EXPECT_EQ(KhImport::totpAddress("JBSWY3DPEHPK3PXP", "", "j"), "otpauth://totp/j?secret=JBSWY3DPEHPK3PXP");
+              "otpauth://totp/My%20Bank:j%40x?secret=JBSWY3DPEHPK3PXP&issuer=My%20Bank&algorithm=SHA1&digits=6&period=30");
+    EXPECT_EQ(KhImport::totpAddress("JBSWY3DPEHPK3PXP", "", "j"),
+              "otpauth://totp/j?secret=JBSWY3DPEHPK3PXP&algorithm=SHA1&digits=6&period=30");
 }
 
 class ForeignDates : public ::testing::Test {

@@ -190,7 +190,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"Folder=Social", "Favorite=yes", "colour=blue*", "PIN=1234*", "PIN (2)=5678*",
                       "Recovery=line a\nline b*", "URL 2=https://m.cats.example.com/a,b",
                       "URL 3=androidapp://com.cats"},
-                     "otpauth://totp/Forum%20of%20cats:kitty?secret=JBSWY3DPEHPK3PXP&issuer=Forum%20of%20cats"},
+                     "otpauth://totp/Forum%20of%20cats:kitty?secret=JBSWY3DPEHPK3PXP&issuer=Forum%20of%20cats&"
+                     "algorithm=SHA1&digits=6&period=30"},
                     {8, Accounts::Misc, "root", "Router", "", "r0uter", "admin page", {}, ""},
                     {9, Accounts::Misc, "Wifi code", "Wifi code", "", "", "The code is on the box",
                      {"Master password re-prompt=yes"}, ""},
@@ -217,26 +218,45 @@ INSTANTIATE_TEST_SUITE_P(
         // Bitwarden writes an empty file for an empty vault.
         FormatCase{"bitwarden-empty.csv", Format::Bitwarden, {}, {}}));
 
-TEST_F(ImportStore, TheFixturesGoIntoTheStoreWhole)
+TEST_F(ImportStore, TheFixturesGoIntoTheStoreWholeAndASecondImportAddsNothing)
 {
     for (const char* file : {"keepassxc.csv", "bitwarden.csv", "chrome.csv", "firefox.csv", "bitwarden-empty.csv"}) {
         SCOPED_TRACE(file);
+        auto made = fixture(file);
+        const Read read = readAll(made);
+        ASSERT_TRUE(read.done);
         ImportPreview preview;
         ImportProblem problem;
         auto first = fixture(file);
         ASSERT_TRUE(CsvImport::preview(first, std::nullopt, preview, problem, &store_)) << problem.message;
+        EXPECT_EQ(preview.accounts, read.accounts.size());
         const size_t before = accounts().size();
         auto second = fixture(file);
         ImportCounts counts;
         ASSERT_TRUE(CsvImport::addAll(second, std::nullopt, store_, counts, problem)) << problem.message;
         EXPECT_EQ(counts.added, preview.accounts);
-        EXPECT_EQ(accounts().size(), before + preview.accounts);
+        const auto stored = accounts();
+        ASSERT_EQ(stored.size(), before + read.accounts.size());
+        // Every field and every extra as the import made it (the dates aside).
+        for (size_t i = 0; i < read.accounts.size(); ++i) {
+            Account want = read.accounts[i].second;
+            want.Common.Modified = stored[before + i].Common.Modified;
+            EXPECT_EQ(KhCsv::AccountCsv::toRow(stored[before + i]), KhCsv::AccountCsv::toRow(want));
+        }
+
+        auto again = fixture(file);
+        ASSERT_TRUE(CsvImport::preview(again, std::nullopt, preview, problem, &store_)) << problem.message;
+        EXPECT_EQ(preview.accounts, 0U);
+        EXPECT_EQ(preview.duplicates, read.accounts.size());
+        auto third = fixture(file);
+        ASSERT_TRUE(CsvImport::addAll(third, std::nullopt, store_, counts, problem)) << problem.message;
+        EXPECT_EQ(counts.added, 0U);
+        EXPECT_EQ(counts.duplicates, read.accounts.size());
     }
 }
 
 TEST_F(ImportStore, AnAccountAlreadyInTheFileIsSkippedAndCounted)
 {
-    // Rows without extras: the store keeps every field of them.
     const std::string csv = "name,url,username,password,note\n"
                             "Mail,https://mail.example,ann,pw-1,first\n"
                             "Shop,https://shop.example,ann,pw-2,\n"

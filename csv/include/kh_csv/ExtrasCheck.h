@@ -9,12 +9,11 @@
 
 namespace KhCsv {
 
-// What the extras count against MaxExtrasBytes: every name, value, address and byte.
-size_t extrasBytes(const QX_KH::AccountExtras& extras);
-
-// Why the store could not keep the extras (a custom field or attachment without a name or
-// with one that another holds, too many of them, one too large, a two-factor secret that is
-// no otpauth://totp/ address); empty when it can. The reason names no value.
+// Why the extras cannot be kept: the store's own check (QX_KH::checkExtras: a custom field or
+// attachment without a name or with one that another holds, too many of them, one too large)
+// said in words, with the name of the field or attachment at fault, or a two-factor secret
+// that the two-factor library does not read as an otpauth://totp/ address; empty when they
+// can. The reason names no value.
 std::string extrasProblem(const QX_KH::AccountExtras& extras);
 
 // Overwrites and empties the text, so that a secret does not outlive it in freed memory.

@@ -135,10 +135,8 @@ TEST_F(FeaturesTest, ThePreviewAndTheHealthWindowSpeakTheChosenLanguage)
         if (entry->data().toString() == u"Italiano")
             entry->trigger();
     }
-    // Rows that make no custom field, so that the store keeps all of them and the second
-    // reading finds every one of them in the file.
     const QString csv = writeCsv("kinds.csv", "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\n"
-                                              "\"Root\",\"Bank of Eva\",\"eva\",\"pw-1\",\"\",\"\"\n"
+                                              "\"Root/Banking\",\"Conto\",\"eva\",\"pw-1\",\"\",\"\"\n"
                                               "\"Root\",\"Cassetta\",\"eva\",\"pw-2\",\"\",\"\"\n"
                                               "\"Root\",\"Negozio\",\"eva\",\"pw-3\",\"https://negozio.example\",\"\"\n");
     const struct {
