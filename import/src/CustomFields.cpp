@@ -1,5 +1,7 @@
 #include <kh_import/CustomFields.h>
 
+#include <kh_csv/ExtrasCheck.h>
+
 #include <algorithm>
 
 namespace KhImport {
@@ -14,6 +16,15 @@ bool isBlank(std::string_view text)
 }  // namespace
 
 FieldGatherer::FieldGatherer(std::string unnamedLabel) : unnamedLabel_(std::move(unnamedLabel)) {}
+
+FieldGatherer::~FieldGatherer()
+{
+    for (auto& field : fields_) {
+        KhCsv::wipe(field.Name);
+        KhCsv::wipe(field.Value);
+    }
+    KhCsv::wipe(noteLines_);
+}
 
 bool FieldGatherer::has(std::string_view name) const
 {

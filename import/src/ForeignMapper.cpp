@@ -217,6 +217,7 @@ bool ForeignMapper::map(const std::vector<std::string>& row, Account& account, s
     const std::string& name = !isBlank(core.userName) ? core.userName : core.title;
     if (isBlank(name)) {
         KhCsv::wipeAccount(account);
+        KhCsv::wipe(core.notes);
         message = "it has no title, user name or address";
         return false;
     }

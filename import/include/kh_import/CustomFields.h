@@ -18,6 +18,10 @@ namespace KhImport {
 class FieldGatherer {
 public:
     explicit FieldGatherer(std::string unnamedLabel);
+    // Wipes what is left: the values may be secrets.
+    ~FieldGatherer();
+    FieldGatherer(const FieldGatherer&) = delete;
+    FieldGatherer& operator=(const FieldGatherer&) = delete;
 
     void add(std::string_view name, std::string value, bool isProtected);
     bool has(std::string_view name) const;
