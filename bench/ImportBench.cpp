@@ -1,6 +1,7 @@
 // Importing a browser's password CSV of 1,000, 10,000 and 100,000 accounts into a
 // loaded password file: the check-and-preview reading, then the reading that adds
-// every account (the save is not timed).
+// every account (the save is not timed), then the same reading into a file that holds
+// them all already, where every row is found to be a duplicate.
 #include <kh_import/CsvImport.h>
 
 #include <benchmark/benchmark.h>
@@ -55,11 +56,11 @@ void BM_ImportAddAll(benchmark::State& state)
         store.create_KHFile(file.string(), Password);
         std::istringstream input(csv);
         state.ResumeTiming();
-        size_t added = 0;
+        KhImport::ImportCounts counts;
         KhImport::ImportProblem problem;
-        if (!KhImport::CsvImport::addAll(input, std::nullopt, store, added, problem))
+        if (!KhImport::CsvImport::addAll(input, std::nullopt, store, counts, problem))
             state.SkipWithError(problem.message.c_str());
-        benchmark::DoNotOptimize(added);
+        benchmark::DoNotOptimize(counts.added);
         state.PauseTiming();
         store.close_KHFile();
         state.ResumeTiming();
@@ -68,9 +69,35 @@ void BM_ImportAddAll(benchmark::State& state)
     state.counters["accounts"] = static_cast<double>(state.range(0));
 }
 
+void BM_ImportAddAllAgain(benchmark::State& state)
+{
+    const std::string& csv = browserCsv(state.range(0));
+    const auto file = std::filesystem::temp_directory_path() / "kh_import_bench_again.kh";
+    std::filesystem::remove(file);
+    QX_KH::KH store;
+    store.create_KHFile(file.string(), Password);
+    KhImport::ImportCounts counts;
+    KhImport::ImportProblem problem;
+    std::istringstream first(csv);
+    if (!KhImport::CsvImport::addAll(first, std::nullopt, store, counts, problem))
+        state.SkipWithError(problem.message.c_str());
+    for (auto _ : state) {
+        std::istringstream input(csv);
+        if (!KhImport::CsvImport::addAll(input, std::nullopt, store, counts, problem))
+            state.SkipWithError(problem.message.c_str());
+        if (counts.added != 0)
+            state.SkipWithError("an account was added twice");
+        benchmark::DoNotOptimize(counts.duplicates);
+    }
+    store.close_KHFile();
+    std::filesystem::remove(file);
+    state.counters["accounts"] = static_cast<double>(state.range(0));
+}
+
 }  // namespace
 
 BENCHMARK(BM_ImportPreview)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportAddAll)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_ImportAddAllAgain)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(2);
 
 BENCHMARK_MAIN();

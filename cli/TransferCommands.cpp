@@ -116,12 +116,15 @@ void Cli::importCsv(const Arguments& args)
         err_ << "kh-cli: " << (preview.skippedCount - preview.skipped.size()) << " more lines skipped\n";
 
     open(file);
-    size_t added = 0;
+    KhImport::ImportCounts counts;
     std::ifstream csv = openCsv();
-    if (!KhImport::CsvImport::addAll(csv, preview.format, kh(), added, problem))
+    if (!KhImport::CsvImport::addAll(csv, preview.format, kh(), counts, problem))
         throw refuse(problem);
     save(file);
-    out_ << "Imported " << added << (added == 1 ? " account\n" : " accounts\n");
+    out_ << "Imported " << counts.added << (counts.added == 1 ? " account" : " accounts");
+    if (counts.duplicates > 0)
+        out_ << ", skipped " << counts.duplicates << " already in the file";
+    out_ << '\n';
 }
 
 }  // namespace KhCli

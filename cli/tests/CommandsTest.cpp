@@ -214,9 +214,10 @@ TEST_F(CommandsTest, ImportKeepsQuotesLineBreaksAndUnicodeOfEveryField)
                                  {5, "line one\r\nline two\nline three"},
                                  {7, "ünïcødé ✓"},
                                  {16, "no"},
-                                 {17 + 33, "door, \"front\""}}) +
+                                 {17 + 33, "door, \"front\""},
+                                 {columns - 1, "no"}}) +
                             row({{0, "Forums"}, {2, "zed"}, {4, "1900-01-01"}, {15, "1999-12-31"}, {16, "yes"},
-                                 {17 + 50, "https://forum.example.org"}});
+                                 {17 + 50, "https://forum.example.org"}, {columns - 1, "no"}});
     writeFile(dir_ + "/tricky.csv", csv);
     EXPECT_EQ(run({"import", "{dir}/c.kh", "{dir}/tricky.csv"}, "hunter22\n"), "Imported 2 accounts\n");
     // Export lists by kind: forums before misc.
@@ -238,6 +239,59 @@ TEST_F(CommandsTest, ImportReadsABrowsersExportAndNamesTheRowsItSkips)
          Eq("Imported 2 accounts\n"), errorLine("browser.csv, line 3 skipped: every field is empty")},
         {{"ls", "{dir}/d.kh"}, "hunter22\n", 0, Eq("1\tMailBoxes\tann\tMail\n2\tWebSites\tann\tShop\n")},
     });
+}
+
+TEST_F(CommandsTest, ImportSkipsWhatTheFileHoldsAndTakesBitwardensShortAndEmptyExports)
+{
+    run({"create", "{dir}/e.kh"}, "hunter22\nhunter22\n");
+    writeFile(dir_ + "/browser.csv", "name,url,username,password,note\n"
+                                     "Mail,https://mail.example,ann,pw-1,first\n"
+                                     "Shop,https://shop.example,ann,pw-2,\n");
+    // As Bitwarden's own examples have them: a row shorter than the header.
+    writeFile(dir_ + "/bitwarden.csv", "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
+                                       "login_password,login_totp\n"
+                                       ",,login,Forum,,,,https://forum.example,ann\n");
+    writeFile(dir_ + "/empty.csv", "");
+    runSteps({
+        {{"import", "{dir}/e.kh", "{dir}/browser.csv"}, "hunter22\n", 0, Eq("Imported 2 accounts\n")},
+        {{"import", "{dir}/e.kh", "{dir}/browser.csv"}, "hunter22\n", 0,
+         Eq("Imported 0 accounts, skipped 2 already in the file\n")},
+        {{"import", "{dir}/e.kh", "{dir}/empty.csv"}, "hunter22\n", 0, Eq("Imported 0 accounts\n")},
+        {{"import", "{dir}/e.kh", "{dir}/bitwarden.csv"}, "hunter22\n", 0, Eq("Imported 1 account\n")},
+        {{"ls", "{dir}/e.kh"}, "hunter22\n", 0,
+         Eq("3\tForums\tann\tForum\n1\tMailBoxes\tann\tMail\n2\tWebSites\tann\tShop\n")},
+    });
+}
+
+TEST_F(CommandsTest, ExtrasSurviveAnExportAndAnImport)
+{
+    run({"create", "{dir}/x.kh"}, "hunter22\nhunter22\n");
+    run({"create", "{dir}/y.kh"}, "hunter22\nhunter22\n");
+    writeFile(dir_ + "/bitwarden.csv", "folder,favorite,type,name,notes,fields,reprompt,login_uri,login_username,"
+                                       "login_password,login_totp\n"
+                                       "Work,1,login,Forum,,\"PIN: 1234\nPIN: 5678\",0,"
+                                       "\"https://forum.example,https://m.forum.example\",ann,pw-1,JBSWY3DPEHPK3PXP\n");
+    runSteps({
+        {{"import", "{dir}/x.kh", "{dir}/bitwarden.csv"}, "hunter22\n", 0, Eq("Imported 1 account\n")},
+        {{"import", "{dir}/x.kh", "{dir}/bitwarden.csv"}, "hunter22\n", 0,
+         Eq("Imported 0 accounts, skipped 1 already in the file\n")},
+    });
+    const std::string exported = run({"export", "{dir}/x.kh"}, "hunter22\n");
+    EXPECT_THAT(exported,
+                AllOf(HasSubstr("\"[{\"\"name\"\":\"\"Folder\"\",\"\"value\"\":\"\"Work\"\",\"\"protected\"\":false},"),
+                      HasSubstr("{\"\"name\"\":\"\"PIN (2)\"\",\"\"value\"\":\"\"5678\"\",\"\"protected\"\":true}"),
+                      HasSubstr("{\"\"name\"\":\"\"URL 2\"\",\"\"value\"\":\"\"https://m.forum.example\"\""),
+                      HasSubstr("\"otpauth://totp/Forum:ann?secret=JBSWY3DPEHPK3PXP&issuer=Forum&algorithm=SHA1&digits=6&"
+                                "period=30\"")));
+    writeFile(dir_ + "/exported.csv", exported);
+    runSteps({
+        {{"import", "{dir}/y.kh", "{dir}/exported.csv"}, "hunter22\n", 0, Eq("Imported 1 account\n")},
+        {{"import", "{dir}/y.kh", "{dir}/exported.csv"}, "hunter22\n", 0,
+         Eq("Imported 0 accounts, skipped 1 already in the file\n")},
+        {{"import", "{dir}/x.kh", "{dir}/exported.csv"}, "hunter22\n", 0,
+         Eq("Imported 0 accounts, skipped 1 already in the file\n")},
+    });
+    EXPECT_EQ(run({"export", "{dir}/y.kh"}, "hunter22\n"), exported);
 }
 
 TEST_F(CommandsTest, HealthListsTheWorstFirstInColumnsOrJson)

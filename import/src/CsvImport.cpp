@@ -1,7 +1,10 @@
 #include <kh_import/CsvImport.h>
 
 #include <kh_import/CsvStream.h>
+#include <kh_import/KnownAccounts.h>
 #include <kh_import/RowMapper.h>
+
+#include <kh_csv/ExtrasCheck.h>
 
 #include <qx_kh/Kinds.h>
 
@@ -11,19 +14,18 @@ namespace KhImport {
 
 namespace {
 
-// Wipes a deciphered account's secret texts before the record is reused or freed.
-void scrub(QX_KH::Account& account)
+void wipeRow(CsvStream::Row& row)
 {
-    for (std::string* text : QX_KH::accountTexts(account)) {
-        std::fill(text->begin(), text->end(), '\0');
-        text->clear();
-    }
+    for (auto& field : row)
+        KhCsv::wipe(field);
 }
+
+const char* const NoRandomKey = "the system's random generator gave no key for comparing accounts";
 
 }  // namespace
 
-bool CsvImport::read(std::istream& input, std::optional<Format> format, Format& found, const AccountSink& onAccount,
-                     const SkipSink& onSkip, ImportProblem& problem)
+bool CsvImport::read(std::istream& input, std::optional<Format> format, const ImportTexts& texts, Format& found,
+                     const AccountSink& onAccount, const SkipSink& onSkip, ImportProblem& problem)
 {
     CsvStream csv(input);
     CsvStream::Row row;
@@ -36,8 +38,9 @@ bool CsvImport::read(std::istream& input, std::optional<Format> format, Format& 
     case CsvStream::Result::Error:
         return streamFailed();
     case CsvStream::Result::End:
-        problem = {1, "the file is empty; it needs at least the header line"};
-        return false;
+        // Only Bitwarden writes an empty file (for an empty vault); the others write a header.
+        found = format.value_or(Format::Bitwarden);
+        return true;
     case CsvStream::Result::Record:
         break;
     }
@@ -47,51 +50,60 @@ bool CsvImport::read(std::istream& input, std::optional<Format> format, Format& 
         return false;
     }
     found = *detected;
-    RowMapper mapper;
+    RowMapper mapper(texts);
     std::string message;
     if (!mapper.readHeader(found, row, message)) {
         problem = {1, message};
         return false;
     }
+    if (found == Format::Keyhold)
+        csv.setMaximumRecordBytes(CsvStream::MaximumOwnRecordBytes);
     QX_KH::Account account;
+    bool done = true;
     for (;;) {
+        wipeRow(row);
+        KhCsv::wipeAccount(account);
         const CsvStream::Result result = csv.next(row, line);
         if (result == CsvStream::Result::End)
             break;
         if (result == CsvStream::Result::Error) {
-            scrub(account);
-            return streamFailed();
+            done = streamFailed();
+            break;
         }
-        switch (mapper.readRow(row, account, message)) {
-        case RowMapper::Outcome::Account:
-            if (!onAccount(account, line)) {
-                scrub(account);
-                return false;
-            }
-            break;
-        case RowMapper::Outcome::Skipped:
-            onSkip(line, message);
-            break;
-        case RowMapper::Outcome::Error:
-            scrub(account);
+        const RowMapper::Outcome outcome = mapper.readRow(row, account, message);
+        if (outcome == RowMapper::Outcome::Error) {
             problem = {line, message};
-            return false;
+            done = false;
+            break;
         }
-        for (auto& field : row)
-            std::fill(field.begin(), field.end(), '\0');
-        scrub(account);
+        if (outcome == RowMapper::Outcome::Skipped)
+            onSkip(line, message);
+        else if (!onAccount(account, line)) {
+            done = false;
+            break;
+        }
     }
-    for (auto& field : row)
-        std::fill(field.begin(), field.end(), '\0');
-    scrub(account);
-    return true;
+    wipeRow(row);
+    KhCsv::wipeAccount(account);
+    return done;
 }
 
 bool CsvImport::preview(std::istream& input, std::optional<Format> format, ImportPreview& preview,
-                        ImportProblem& problem)
+                        ImportProblem& problem, QX_KH::KH* existing, const ImportTexts& texts)
 {
     preview = ImportPreview{};
+    KnownAccounts known;
+    if (!known.ready()) {
+        problem = {0, NoRandomKey};
+        return false;
+    }
+    if (existing != nullptr)
+        known.addFile(*existing);
     const auto onAccount = [&](QX_KH::Account& account, size_t line) {
+        if (!known.insert(account)) {
+            ++preview.duplicates;
+            return true;
+        }
         ++preview.accounts;
         const auto kind = static_cast<size_t>(account.Type);
         if (kind < preview.perKind.size())
@@ -113,14 +125,26 @@ bool CsvImport::preview(std::istream& input, std::optional<Format> format, Impor
         if (preview.skipped.size() < ListedSkips)
             preview.skipped.push_back({line, reason});
     };
-    return read(input, format, preview.format, onAccount, onSkip, problem);
+    return read(input, format, texts, preview.format, onAccount, onSkip, problem);
 }
 
-bool CsvImport::addAll(std::istream& input, std::optional<Format> format, QX_KH::KH& store, size_t& added,
-                       ImportProblem& problem)
+bool CsvImport::addAll(std::istream& input, std::optional<Format> format, QX_KH::KH& store, ImportCounts& counts,
+                       ImportProblem& problem, const ImportTexts& texts)
 {
+    counts = ImportCounts{};
+    KnownAccounts known;
+    if (!known.ready()) {
+        problem = {0, NoRandomKey};
+        return false;
+    }
+    known.addFile(store);
     std::vector<int32_t> ids;
+    size_t duplicates = 0;
     const auto onAccount = [&](QX_KH::Account& account, size_t line) {
+        if (!known.insert(account)) {
+            ++duplicates;
+            return true;
+        }
         account.Common.ID = 0;
         if (!store.set_Account(account)) {
             problem = {line, "the store refused the account"};
@@ -130,15 +154,15 @@ bool CsvImport::addAll(std::istream& input, std::optional<Format> format, QX_KH:
         return true;
     };
     Format found = Format::Keyhold;
-    const bool done = read(input, format, found, onAccount, [](size_t, const std::string&) {}, problem);
+    const bool done = read(input, format, texts, found, onAccount, [](size_t, const std::string&) {}, problem);
     if (!done) {
         // All or nothing: what was added goes again.
         for (auto id = ids.rbegin(); id != ids.rend(); ++id)
             store.delete_Account(*id, QX_KH::Accounts::nd);
-        ids.clear();
+        return false;
     }
-    added = ids.size();
-    return done;
+    counts = {ids.size(), duplicates};
+    return true;
 }
 
 }  // namespace KhImport

@@ -86,6 +86,11 @@ CsvStream::Result CsvStream::fail(std::string message, size_t line)
     return Result::Error;
 }
 
+CsvStream::Result CsvStream::tooLong(size_t line)
+{
+    return fail("the record is longer than " + std::to_string(maximumRecordBytes_ >> 20) + " MiB", line);
+}
+
 CsvStream::Result CsvStream::next(Row& row, size_t& line)
 {
     if (!started_) {
@@ -122,8 +127,8 @@ CsvStream::Result CsvStream::next(Row& row, size_t& line)
                 if (c == '\n')
                     ++line_;
                 field += static_cast<char>(c);
-                if (++recordBytes > MaximumRecordBytes)
-                    return fail("the record is longer than 1 MiB", line);
+                if (++recordBytes > maximumRecordBytes_)
+                    return tooLong(line);
             }
             const int after = peek();
             if (after >= 0 && after != ',' && after != '\r' && after != '\n')
@@ -133,8 +138,8 @@ CsvStream::Result CsvStream::next(Row& row, size_t& line)
                 if (c == '"')
                     return fail("malformed CSV: a quote stands inside a field that does not start with one", line_);
                 field += static_cast<char>(get());
-                if (++recordBytes > MaximumRecordBytes)
-                    return fail("the record is longer than 1 MiB", line);
+                if (++recordBytes > maximumRecordBytes_)
+                    return tooLong(line);
             }
         }
         if (!isUtf8(field))

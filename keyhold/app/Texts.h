@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <string>
 
 // Text numbers and small helpers that the parts of the main window share.
@@ -57,6 +58,22 @@ inline constexpr int TextOtherFileQuestion = 1350;
 inline constexpr int TextForeignCopyQuestion = 1351;
 inline constexpr int TextMergedCombined = 1352;
 inline constexpr int TextMergedKeptNewer = 1353;
+
+// Texts of an import: the accounts it skips as already in the file, and the texts that it
+// writes into the accounts it makes.
+inline constexpr int TextImportDuplicates = 1450;
+inline constexpr int TextImportedWithDuplicates = 1451;
+inline constexpr int TextNotesAttached = 1452;
+inline constexpr int TextNotesFileName = 1453;
+inline constexpr int TextUnnamedField = 1454;
+
+// The kind's name in the user's language; the number for a value that is no kind.
+inline QString kindName(QX_KH::Accounts kind, const std::function<QString(int)> &translate)
+{
+    if (QX_KH::findKind(kind) == nullptr)
+        return QString::number(static_cast<int>(kind));
+    return translate(TextFirstKindName + static_cast<int>(kind));
+}
 
 inline QX_KH::Accounts toKind(int kind)
 {

@@ -2,6 +2,7 @@
 
 #include "app/Funzioni.h"
 #include "app/ProgramObjects.h"
+#include "app/Texts.h"
 #include "windows/HealthWindow.h"
 #include "windows/ImportPreview.h"
 #include "windows/MasterPasswordChangeWindow.h"
@@ -46,13 +47,18 @@ void FileWindows::import_File()
     if (!chosen)
         return;
     const std::string path = QFile::encodeName(*chosen).toStdString();
+    KhImport::ImportTexts texts;
+    texts.notesAttached = objects_.translate(Texts::TextNotesAttached).toStdString();
+    texts.notesFileName = objects_.translate(Texts::TextNotesFileName).toStdString();
+    texts.unnamedField = objects_.translate(Texts::TextUnnamedField).toStdString();
     KhImport::ImportPreview preview;
     KhImport::ImportProblem problem;
     {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         std::ifstream csv(path, std::ios::binary);
         const bool opened = csv.is_open();
-        const bool read = opened && KhImport::CsvImport::preview(csv, std::nullopt, preview, problem);
+        const bool read =
+            opened && KhImport::CsvImport::preview(csv, std::nullopt, preview, problem, &objects_.store, texts);
         QApplication::restoreOverrideCursor();
         if (!opened)
             problem = {0, "the file cannot be read"};
@@ -71,10 +77,11 @@ void FileWindows::import_File()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     std::ifstream csv(path, std::ios::binary);
-    size_t added = 0;
+    KhImport::ImportCounts counts;
     if (!csv.is_open())
         problem = {0, "the file cannot be read"};
-    const bool done = csv.is_open() && KhImport::CsvImport::addAll(csv, preview.format, objects_.store, added, problem);
+    const bool done =
+        csv.is_open() && KhImport::CsvImport::addAll(csv, preview.format, objects_.store, counts, problem, texts);
     QApplication::restoreOverrideCursor();
     if (!done) {
         // addAll took out what it had added: the file is as it was.
@@ -83,7 +90,10 @@ void FileWindows::import_File()
         return;
     }
     emit accountsImported();
-    objects_.showPopUpMessage(objects_.translate(1033).arg(added), 5, PopUpInformation);
+    const QString imported = counts.duplicates > 0
+                                 ? objects_.translate(Texts::TextImportedWithDuplicates).arg(counts.added).arg(counts.duplicates)
+                                 : objects_.translate(1033).arg(counts.added);
+    objects_.showPopUpMessage(imported, 5, PopUpInformation);
 }
 
 void FileWindows::export_File()

@@ -1,5 +1,7 @@
 #include "windows/HealthModel.h"
 
+#include "app/Texts.h"
+
 #include <qx_kh/Dates.h>
 #include <qx_kh/Kinds.h>
 
@@ -112,11 +114,7 @@ QVariant HealthModel::data(const QModelIndex &index, int role) const
     switch (index.column()) {
     case AccountName: return QString::fromStdString(f.accountName);
     case Description: return QString::fromStdString(f.description);
-    case Kind: {
-        const QX_KH::KindInfo *kind = QX_KH::findKind(f.kind);
-        return kind ? QString::fromLatin1(kind->DisplayName.data(), static_cast<qsizetype>(kind->DisplayName.size()))
-                    : QString::number(static_cast<int>(f.kind));
-    }
+    case Kind: return Texts::kindName(f.kind, translate_);
     case Strength: return translate_(1007 + f.strength.score);
     case Problems: {
         QStringList words;

@@ -1,5 +1,7 @@
 #include "windows/ImportPreview.h"
 
+#include "app/Texts.h"
+
 #include <qx_kh/Kinds.h>
 
 #include <QDialogButtonBox>
@@ -13,13 +15,6 @@
 namespace Keyhold {
 
 namespace {
-
-QString kindText(QX_KH::Accounts kind)
-{
-    const QX_KH::KindInfo *info = QX_KH::findKind(kind);
-    return info ? QString::fromLatin1(info->DisplayName.data(), static_cast<qsizetype>(info->DisplayName.size()))
-                : QString::number(static_cast<int>(kind));
-}
 
 QTableWidget *table(QWidget *parent, const QString &name, const QStringList &headers)
 {
@@ -47,7 +42,7 @@ ImportPreview::ImportPreview(const KhImport::ImportPreview &preview, const QStri
     for (const auto kind : QX_KH::KindWalkOrder) {
         const size_t count = preview.perKind[static_cast<size_t>(kind)];
         if (count > 0)
-            kinds << QStringLiteral("%1: %2").arg(kindText(kind)).arg(count);
+            kinds << QStringLiteral("%1: %2").arg(Texts::kindName(kind, translate)).arg(count);
     }
     const std::string_view format = KhImport::formatName(preview.format);
     auto *counts = new QLabel(translate(1026)
@@ -65,13 +60,21 @@ ImportPreview::ImportPreview(const KhImport::ImportPreview &preview, const QStri
     rows->setRowCount(static_cast<int>(preview.firstRows.size()));
     for (int i = 0; i < rows->rowCount(); ++i) {
         const auto &row = preview.firstRows[static_cast<size_t>(i)];
-        const QString cells[] = {QString::number(row.line), kindText(row.kind), QString::fromStdString(row.accountName),
+        const QString cells[] = {QString::number(row.line), Texts::kindName(row.kind, translate),
+                                 QString::fromStdString(row.accountName),
                                  QString::fromStdString(row.description), QString::fromStdString(row.address)};
         for (int c = 0; c < 5; ++c)
             rows->setItem(i, c, new QTableWidgetItem(cells[c]));
     }
     rows->resizeColumnsToContents();
     column->addWidget(rows, 2);
+
+    if (preview.duplicates > 0) {
+        auto *duplicates = new QLabel(translate(Texts::TextImportDuplicates).arg(preview.duplicates), this);
+        duplicates->setObjectName(QStringLiteral("Label_duplicates"));
+        duplicates->setWordWrap(true);
+        column->addWidget(duplicates);
+    }
 
     if (preview.skippedCount > 0) {
         auto *skippedLabel = new QLabel(translate(1027).arg(preview.skippedCount), this);

@@ -14,8 +14,10 @@ class CsvStream {
 public:
     using Row = std::vector<std::string>;
 
-    // A record longer than this is refused: no account holds that much.
+    // A record longer than this is refused: no account of a foreign export holds that much.
     static constexpr size_t MaximumRecordBytes = 1 << 20;
+    // Keyhold's own records carry attachments: up to 8 MiB of extras in Base64 and JSON.
+    static constexpr size_t MaximumOwnRecordBytes = 32 << 20;
 
     enum class Result { Record, End, Error };
 
@@ -28,6 +30,8 @@ public:
     // The next record and the 1-based line on which it starts. On Error, error()
     // says what is wrong and errorLine() where.
     Result next(Row& row, size_t& line);
+    // The bound of the records that follow (MaximumRecordBytes until then).
+    void setMaximumRecordBytes(size_t bytes) { maximumRecordBytes_ = bytes; }
 
     const std::string& error() const { return error_; }
     size_t errorLine() const { return errorLine_; }
@@ -36,12 +40,14 @@ private:
     int peek();
     int get();
     Result fail(std::string message, size_t line);
+    Result tooLong(size_t line);
 
     std::istream& input_;
     std::vector<char> buffer_;
     size_t position_ = 0;
     size_t filled_ = 0;
     size_t line_ = 1;
+    size_t maximumRecordBytes_ = MaximumRecordBytes;
     bool started_ = false;
     std::string error_;
     size_t errorLine_ = 0;

@@ -1,10 +1,12 @@
 // Turns the records of an import CSV into accounts. Foreign forms map their columns to
 // the common fields and to the fields of the kind that fits best (an account with an
-// address becomes a web site); a column with no place in Keyhold goes into the notes
-// as "Column: value", so nothing is lost.
+// address becomes a web site), the two-factor secret to the account's, and a column with
+// no place among them to a custom field (README, "What an import keeps"); notes too long
+// for their field go whole into an attachment.
 #pragma once
 
 #include "Formats.h"
+#include "ImportTexts.h"
 
 #include <qx_kh/Records.h>
 
@@ -18,9 +20,13 @@ class AccountCsv;
 
 namespace KhImport {
 
+namespace detail {
+class ForeignMapper;
+}
+
 class RowMapper {
 public:
-    RowMapper();
+    explicit RowMapper(ImportTexts texts = {});
     ~RowMapper();
     RowMapper(const RowMapper&) = delete;
     RowMapper& operator=(const RowMapper&) = delete;
@@ -34,17 +40,18 @@ public:
 
     enum class Outcome { Account, Skipped, Error };
     // One record under the header: an account, a row to skip (why in message) or an
-    // error that refuses the whole file (what in message).
+    // error that refuses the whole file (what in message). Bitwarden's records may have
+    // fewer fields than its header, as Bitwarden reads them: the missing ones are empty.
     Outcome readRow(const std::vector<std::string>& row, QX_KH::Account& account, std::string& message) const;
 
 private:
-    enum class Role;
-    Outcome readForeign(const std::vector<std::string>& row, QX_KH::Account& account, std::string& message) const;
+    bool attachLongNotes(QX_KH::Account& account, std::string& message) const;
 
+    ImportTexts texts_;
     Format format_ = Format::Keyhold;
+    size_t columns_ = 0;
     std::unique_ptr<KhCsv::AccountCsv> own_;
-    std::vector<Role> roles_;
-    std::vector<std::string> names_;
+    std::unique_ptr<detail::ForeignMapper> foreign_;
 };
 
 // Where an account of this kind keeps its address, as a position in accountTexts; -1 for a

@@ -1,6 +1,7 @@
 // File, Import... and Export..., the password health window and the change master
 // password dialog, driven through the main window on the offscreen platform.
 #include "TestSupport.h"
+#include "app/Texts.h"
 #include "windows/FileWindows.h"
 #include "windows/HealthModel.h"
 #include "windows/HealthWindow.h"
@@ -12,9 +13,11 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -98,6 +101,73 @@ TEST_F(FeaturesTest, ImportAddsAllAfterThePreviewOrNothing)
         EXPECT_EQ(store.get_PasswordsCount(), c.accounts);
         EXPECT_EQ(main->session().IsModified(), c.accounts > 0);
     }
+}
+
+// What the import preview showed when it came up: its rows, the text of its duplicates'
+// label (empty when it has none); then it is answered with the button.
+struct PreviewSeen {
+    QStringList kinds, addresses;
+    QString duplicates;
+};
+
+static void readPreview(PreviewSeen &seen, const char *button)
+{
+    QTimer::singleShot(0, [&seen, button] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->objectName() != u"ImportPreview" || !window->isVisible())
+                continue;
+            const auto *rows = window->findChild<QTableWidget *>(QStringLiteral("Table_rows"));
+            for (int row = 0; row < rows->rowCount(); ++row) {
+                seen.kinds << rows->item(row, 1)->text();
+                seen.addresses << rows->item(row, 4)->text();
+            }
+            if (const auto *label = window->findChild<QLabel *>(QStringLiteral("Label_duplicates")))
+                seen.duplicates = label->text();
+            window->findChild<QPushButton *>(QLatin1String(button))->click();
+        }
+    });
+}
+
+TEST_F(FeaturesTest, ThePreviewAndTheHealthWindowSpeakTheChosenLanguage)
+{
+    open();
+    for (QAction *entry : main->findChildren<QAction *>(QStringLiteral("menu_qx_languages"))) {
+        if (entry->data().toString() == u"Italiano")
+            entry->trigger();
+    }
+    const QString csv = writeCsv("kinds.csv", "\"Group\",\"Title\",\"Username\",\"Password\",\"URL\",\"Notes\"\n"
+                                              "\"Root/Banking\",\"Conto\",\"eva\",\"pw-1\",\"\",\"\"\n"
+                                              "\"Root\",\"Cassetta\",\"eva\",\"pw-2\",\"\",\"\"\n"
+                                              "\"Root\",\"Negozio\",\"eva\",\"pw-3\",\"https://negozio.example\",\"\"\n");
+    const struct {
+        const char *button;
+        QStringList kinds, addresses;
+        QString duplicates;
+    } steps[] = {
+        {"Command_import",
+         {T(Texts::TextFirstKindName + 10), T(Texts::TextFirstKindName + 9), T(Texts::TextFirstKindName + 0)},
+         {QString(), QString(), QStringLiteral("https://negozio.example")},
+         QString()},
+        {"Command_cancel", {}, {}, T(Texts::TextImportDuplicates).arg(3)},
+    };
+    for (const auto &step : steps) {
+        PreviewSeen seen;
+        platform.expectOpenFile(csv);
+        readPreview(seen, step.button);
+        action("menu_import")->trigger();
+        platform.verifyAndClear();
+        EXPECT_EQ(seen.kinds, step.kinds);
+        EXPECT_EQ(seen.addresses, step.addresses) << "a row without an address shows none";
+        EXPECT_EQ(seen.duplicates, step.duplicates);
+    }
+    EXPECT_EQ(T(Texts::TextFirstKindName + 10), QStringLiteral("Banca"));
+
+    HealthModel &model = main->fileWindows().show_Health()->model();
+    QStringList kinds;
+    for (int row = 0; row < model.rowCount(); ++row)
+        kinds << model.index(row, HealthModel::Kind).data().toString();
+    EXPECT_TRUE(kinds.contains(QStringLiteral("Banca"))) << kinds.join(u',').toStdString();
+    EXPECT_TRUE(kinds.contains(QStringLiteral("Sito web")));
 }
 
 TEST_F(FeaturesTest, AnImportKeepsWhatTheListShowed)
