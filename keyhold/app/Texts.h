@@ -58,6 +58,8 @@ inline constexpr int TextOtherFileQuestion = 1350;
 inline constexpr int TextForeignCopyQuestion = 1351;
 inline constexpr int TextMergedCombined = 1352;
 inline constexpr int TextMergedKeptNewer = 1353;
+inline constexpr int TextOtherFileSaveAs = 1354;
+inline constexpr int TextOtherFileNotice = 1355;
 
 // Texts of an import: the accounts it skips as already in the file, and the texts that it
 // writes into the accounts it makes.

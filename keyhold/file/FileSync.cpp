@@ -95,6 +95,15 @@ QStringList FileSync::summary_Lines(const KhMerge::Summary &summary) const
     return lines;
 }
 
+bool FileSync::derive_KeyFor(const QString &path, const QString &open)
+{
+    const QString file = open.isEmpty() ? path : open;
+    if (const std::function<void()> work = objects_.store.keyWork_For(path.toStdString()))
+        runKeyWork(&window_, objects_.translate(TextWorking), work);
+    // The automatic lock may have closed the file meanwhile.
+    return session_.stillOpen(file);
+}
+
 std::optional<std::string> FileSync::ask_FilePassword(int text, const QString &path)
 {
     const std::optional<QString> typed =
@@ -124,6 +133,10 @@ void FileSync::file_ChangedOnDisk()
         objects_.showPopUpMessage(objects_.translate(TextWillMerge).arg(name), PopUpSecs, PopUpInformation);
         return;
     }
+    // A file written under a fresh salt (another computer's re-keying save) needs its key
+    // derived again: off the interface thread, like every derivation.
+    if (!derive_KeyFor(path))
+        return;
     QX_KH::LoadResult result = objects_.store.reload_KHFile();
     if (result == QX_KH::LoadResult::WrongPassword) {
         const std::optional<std::string> password = ask_FilePassword(TextPasswordChangedReload, path);
@@ -170,6 +183,12 @@ bool FileSync::write_File(bool unattended, bool &explained)
     std::optional<std::string> password;
     for (;;) {
         options.password = password ? &*password : nullptr;
+        // The file on disk is read with the kept password when it changed; its key, when
+        // the salt changed too, is derived first off the interface thread.
+        if (!password && !derive_KeyFor(path)) {
+            explained = true;
+            return false;
+        }
         const KhMerge::SaveOutcome outcome = KhMerge::saveMerging(objects_.store, options);
         const auto tell = [&](int text) {
             explained = true;
@@ -234,10 +253,14 @@ bool FileSync::write_File(bool unattended, bool &explained)
         case KhMerge::SaveStatus::Foreign:
             // Unattended, nobody can say where else to save: the file stays open.
             if (unattended) {
-                tell(outcome.status == KhMerge::SaveStatus::Gone ? TextGoneNotice : TextForeignNotice);
+                tell(outcome.status == KhMerge::SaveStatus::Gone        ? TextGoneNotice
+                     : outcome.status == KhMerge::SaveStatus::OtherFile ? TextOtherFileNotice
+                                                                        : TextForeignNotice);
                 return false;
             }
-            tell(outcome.status == KhMerge::SaveStatus::Gone ? TextGoneSaveAs : TextForeignSaveAs);
+            tell(outcome.status == KhMerge::SaveStatus::Gone        ? TextGoneSaveAs
+                 : outcome.status == KhMerge::SaveStatus::OtherFile ? TextOtherFileSaveAs
+                                                                    : TextForeignSaveAs);
             switch (save_As()) {
             case SaveAsResult::Saved:
                 return true;
@@ -310,6 +333,8 @@ void FileSync::merge_ConflictCopies(const QStringList &paths)
     QStringList done;
     bool changed = false;
     for (const QString &path : paths) {
+        if (!derive_KeyFor(path, file))
+            return;
         QX_KH::StoredCopy copy;
         QX_KH::LoadResult read = objects_.store.read_Copy(path.toStdString(), copy);
         if (read == QX_KH::LoadResult::WrongPassword) {

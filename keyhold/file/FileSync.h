@@ -48,6 +48,10 @@ private:
     std::string conflict_Suffix() const;
     // What a merge did, a line for each kind of change that it made.
     QStringList summary_Lines(const KhMerge::Summary &summary) const;
+    // Derives, off the interface thread, the key that reading path with the kept password
+    // needs, when it is not at hand; false when the open file (open, or path) was closed
+    // meanwhile.
+    bool derive_KeyFor(const QString &path, const QString &open = {});
     // Asks for the master password of a file that another computer changed; empty when
     // the user cancels.
     std::optional<std::string> ask_FilePassword(int text, const QString &path);

@@ -10,6 +10,7 @@
 #include <botan/kdf.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <limits>
 
 namespace QX_KH {
@@ -158,6 +159,34 @@ bool KH::settle_FileUid(Image& image, crypto::CipherEngine& engine)
     std::copy(derived.begin(), derived.end(), image.fileUid.begin());
     image.hasFileUid = true;
     return true;
+}
+
+std::function<void()> KH::keyWork_For(const std::string& FileName)
+{
+    std::error_code error;
+    if (!isLoaded() || !std::filesystem::is_regular_file(FileName, error))
+        return {};
+    try {
+        detail::Trailer trailer;
+        const detail::TrailerRead read = detail::readTrailerHead(FileName, trailer);
+        if (read == detail::TrailerRead::Damaged || (read == detail::TrailerRead::Found && trailer.params.costly()))
+            return {};
+        const bool salted = read == detail::TrailerRead::Found;
+        const std::span<const uint8_t> salt = salted ? std::span<const uint8_t>(trailer.salt) : std::span<const uint8_t>();
+        const crypto::Argon2Params params = salted ? trailer.params : crypto::Argon2Params{};
+        std::string password = get_MasterPassword();
+        const detail::ScrubOnExit scrub{password};
+        if (d_->master.isKey(password, salt, params) || crypto::CipherEngine::isKeyReady(password, salt, params))
+            return {};
+        // The work keeps its own copy of the password, in the secret pool, wiped with it.
+        auto kept = std::make_shared<crypto::SecureString>(password.begin(), password.end());
+        std::vector<uint8_t> saltCopy(salt.begin(), salt.end());
+        return [kept, saltCopy, params] {
+            crypto::CipherEngine::prepareKey(std::string_view(kept->data(), kept->size()), saltCopy, params);
+        };
+    } catch (...) {
+        return {};
+    }
 }
 
 std::string KH::get_FileUid() const

@@ -8,7 +8,12 @@
 #include <botan/mem_ops.h>
 #include <botan/system_rng.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace QX_KH::detail {
 
@@ -92,6 +97,41 @@ std::array<uint8_t, SealSize> sealOf(std::string_view sealed, const Trailer& tra
 }
 
 }  // namespace
+
+TrailerRead readTrailerHead(const std::string& path, Trailer& trailer)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return TrailerRead::None;
+    struct stat info {};
+    char tail[LengthSize + SealSize];
+    char head[SeededHeaderSize + CheckSize];
+    TrailerRead result = TrailerRead::None;
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && static_cast<size_t>(info.st_size) >= MinimumSize &&
+        ::pread(fd, tail, sizeof tail, info.st_size - static_cast<off_t>(sizeof tail)) == sizeof tail) {
+        const size_t size = static_cast<size_t>(info.st_size);
+        const uint32_t length = getU32(tail);
+        const size_t wanted = std::min<size_t>(sizeof head, length);
+        if (length >= MinimumSize && length <= size &&
+            ::pread(fd, head, wanted, static_cast<off_t>(size - length)) == static_cast<ssize_t>(wanted) &&
+            std::memcmp(head, Magic, sizeof Magic) == 0) {
+            result = TrailerRead::Damaged;
+            const uint16_t version = getU16(head + 8);
+            const size_t header = headerSize(version);
+            if ((version == FirstVersion || version == SeededVersion) && wanted >= header + CheckSize &&
+                std::memcmp(head + header, headerCheck(head, header).data(), CheckSize) == 0 &&
+                getU16(head + 10) == Argon2idDerivation) {
+                trailer.version = version;
+                trailer.params = {getU32(head + 12), getU32(head + 16), getU32(head + 20)};
+                std::memcpy(trailer.salt.data(), head + 24, SaltSize);
+                if (withinBounds(trailer.params))
+                    result = TrailerRead::Found;
+            }
+        }
+    }
+    ::close(fd);
+    return result;
+}
 
 TrailerRead readTrailer(std::string_view file, Trailer& trailer, size_t& start)
 {

@@ -42,6 +42,11 @@ enum class TrailerRead {
 // the seal needs the key (sealMatches).
 TrailerRead readTrailer(std::string_view file, Trailer& trailer, size_t& start);
 
+// Reads only the header of the trailer of the file at path (its salt and costs), from the
+// file's last bytes: what deciding whether a key must be derived needs, without reading a
+// file of many megabytes. Found, None (no trailer) or Damaged; None also when unreadable.
+TrailerRead readTrailerHead(const std::string& path, Trailer& trailer);
+
 // Appends the trailer (of trailer.version, 1 or 2), sealed under a key made from masterKey, to the bytes of a file.
 void appendTrailer(std::string& bytes, const Trailer& trailer, std::span<const uint8_t> masterKey);
 

@@ -187,3 +187,33 @@ TEST(Costs, AKeyPreparedOnAnotherThreadIsTheOneTheLoadTakes)
     EXPECT_EQ(wrong.get_LastLoadResult(), LoadResult::Costly) << "forgotten: it would be derived again";
     EXPECT_EQ(CipherEngine::slowDerivations(), derivations + 4);
 }
+
+// A reload, a conflict copy and a save that merges read a file with the kept password;
+// when another computer wrote it under a fresh salt, its key is derived by work that the
+// caller runs on another thread, and the read derives nothing.
+TEST(Costs, TheKeyOfAFileRekeyedElsewhereIsWorkForAnotherThread)
+{
+    TempDir dir;
+    const std::string path = dir.file("vault.kh");
+    KH kh;
+    ASSERT_TRUE(kh.create_KHFile(path, Password));
+    EXPECT_FALSE(kh.keyWork_For(path)) << "the open file's own key is at hand";
+    EXPECT_FALSE(kh.keyWork_For(dir.file("missing.kh")));
+
+    KH other;
+    ASSERT_TRUE(other.load_KHFile(path, Password));
+    ASSERT_TRUE(other.change_MasterPassword(Password));  // the same password under a fresh salt
+    other.close_KHFile();  // its key leaves this process, as if it were another computer's
+    const std::function<void()> work = kh.keyWork_For(path);
+    ASSERT_TRUE(work);
+    const auto derivations = CipherEngine::slowDerivations();
+    std::thread(work).join();
+    EXPECT_EQ(CipherEngine::slowDerivations(), derivations + 1);
+    EXPECT_EQ(kh.reload_KHFile(), LoadResult::Opened);
+    EXPECT_EQ(CipherEngine::slowDerivations(), derivations + 1) << "the reload took the key the work prepared";
+    EXPECT_FALSE(kh.keyWork_For(path));
+
+    // A costly file is never derived unasked, so there is no work for it either.
+    writeFileAtCosts(dir.file("costly.kh"), Password, CostlyOnePass);
+    EXPECT_FALSE(kh.keyWork_For(dir.file("costly.kh")));
+}

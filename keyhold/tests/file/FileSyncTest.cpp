@@ -95,6 +95,9 @@ public:
         return false;
     }
 
+    void saveOverAnotherFile(bool merge);
+    void openWithForeignConflictCopy(bool merge);
+
     QString path;
 };
 
@@ -254,6 +257,64 @@ TEST_F(FileSyncFixture, ConflictCopyBesideTheFileIsMergedThenTrashed)
         << "moved to the desktop's trash, even on an account without a data folder yet";
     EXPECT_TRUE(QFile::exists(folderPath + QStringLiteral("/vault (1).kh"))) << "not a conflict copy";
     platform.verifyAndClear();
+}
+
+// Another password file (same password, no common past) put where the open one was: the
+// save asks before it merges it, and No keeps it apart, asking where to save.
+void FileSyncFixture::saveOverAnotherFile(bool merge)
+{
+    openWith({{0, "Site A", "A"}});
+    add(store, "Mine");
+    main->set_Modified(true);
+    const QString other = makePasswordFile(folder.path(), QStringLiteral("other.kh"), Password, {{0, "Site O", "O"}});
+    ASSERT_EQ(QProcess::execute(QStringLiteral("mv"), {other, path}), 0);
+    platform.expectQuestion(T(1350).arg(QStringLiteral("vault.kh")), merge);
+    if (!merge) {
+        platform.expectError(T(1354).arg(QStringLiteral("vault.kh")));
+        platform.expectSaveFile(std::nullopt);
+    }
+    EXPECT_EQ(main->session().save_File(), merge);
+    EXPECT_EQ(namesOnDisk(path), merge ? (std::set<std::string>{"A", "Mine", "O"}) : (std::set<std::string>{"O"}));
+    platform.verifyAndClear();
+}
+
+TEST_F(FileSyncFixture, AnotherFileInPlaceOfTheOpenOneIsMergedWhenTheUserSaysSo)
+{
+    saveOverAnotherFile(true);
+}
+
+TEST_F(FileSyncFixture, AnotherFileInPlaceOfTheOpenOneIsLeftAloneOtherwise)
+{
+    saveOverAnotherFile(false);
+}
+
+// A copy named like a conflict copy but made on its own is another file: asked about.
+void FileSyncFixture::openWithForeignConflictCopy(bool merge)
+{
+    const QString folderPath = folder.path();
+    path = makePasswordFile(folderPath, QStringLiteral("vault.kh"), Password, {{0, "Site A", "A"}});
+    const QString copy = makePasswordFile(folderPath, QStringLiteral("vault.sync-conflict-20261216-120000-ABCDEFG.kh"),
+                                          Password, {{0, "Site F", "F"}});
+    qputenv("XDG_DATA_HOME", (folderPath + QStringLiteral("/data")).toUtf8());
+    start();
+    platform.expectQuestion(QFileInfo(copy).fileName(), true);
+    platform.expectQuestion(T(1351).arg(QFileInfo(copy).fileName(), QStringLiteral("vault.kh")), merge);
+    main->session().ask_MasterPassword(path);
+    typePassword(QString::fromLatin1(Password));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return platform.pendingExpectations() == 0; }, WatchWaitMs));
+    EXPECT_EQ(namesOnDisk(path), merge ? (std::set<std::string>{"A", "F"}) : (std::set<std::string>{"A"}));
+    EXPECT_EQ(QFile::exists(copy), !merge);
+    platform.verifyAndClear();
+}
+
+TEST_F(FileSyncFixture, AConflictCopyOfAnotherFileIsMergedWhenTheUserSaysSo)
+{
+    openWithForeignConflictCopy(true);
+}
+
+TEST_F(FileSyncFixture, AConflictCopyOfAnotherFileIsLeftAloneOtherwise)
+{
+    openWithForeignConflictCopy(false);
 }
 
 } // namespace

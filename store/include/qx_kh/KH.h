@@ -142,6 +142,12 @@ public:
     // The same for the next file written under Password with a fresh salt (the create, a
     // master password change, a save that re-keys, a save under another name).
     static bool prepare_NewKey(const std::string& Password);
+    // What reading FileName with the kept master password (a reload, a conflict copy, the
+    // read of a save that merges) must derive first, as work for a worker thread that
+    // touches no KH object: empty when the key is at hand (the open file's, or prepared),
+    // when the file would be refused anyway (costly, damaged, not a password file) or when
+    // no file is open. It reads only the file's last bytes.
+    std::function<void()> keyWork_For(const std::string& FileName);
     // Wipes the keys prepared that no load or write took (a cancelled open).
     static void forget_PreparedKeys();
     // Writes the image to the loaded file's path (all or nothing) and loads it again,
