@@ -68,6 +68,35 @@ void passwordFile(const fs::path& out, std::vector<QX_KH::Account> accounts)
     fs::remove(scratch);
 }
 
+// A file whose trailer holds every kind of enciphered item: an account's extras, its
+// earlier versions, and a deleted account kept with its own.
+void itemsFile(const fs::path& out)
+{
+    const fs::path scratch = out.string() + ".kh";
+    QX_KH::KH kh;
+    if (!kh.create_KHFile(scratch.string(), SeedPassword)) {
+        std::fprintf(stderr, "cannot create %s\n", scratch.c_str());
+        return;
+    }
+    QX_KH::Account account = filledAccount(QX_KH::Accounts::WebSite, "items");
+    account.Extras.Fields = {{"PIN", "1234", true}, {"Question", "Answer", false}};
+    account.Extras.TwoFactor = "otpauth://totp/Example:items?secret=JBSWY3DPEHPK3PXP";
+    account.Extras.Attachments = {{"sheet.txt", std::string("a\0b", 3)}};
+    account.Extras.AutoType = "{USERNAME}{TAB}{PASSWORD}{ENTER}";
+    account.Extras.SecretService = true;
+    kh.set_Account(account);
+    account.Common.Credentials.SecretCode = "changed";
+    kh.set_Account(account);
+    QX_KH::Account gone = filledAccount(QX_KH::Accounts::Pin, "gone");
+    kh.set_Account(gone);
+    gone.Common.Notes = "edited before it went";
+    kh.set_Account(gone);
+    kh.delete_Account(gone.Common.ID, QX_KH::Accounts::Pin);
+    kh.save_KHFile();
+    writeFile(out, readFile(scratch));
+    fs::remove(scratch);
+}
+
 // Seeds around the trailer that every save writes: none (the earlier form), one cut
 // short, and one with a typed section of a kind this version does not know (its seal
 // no longer matches, but the reader walks the section first).
@@ -110,6 +139,7 @@ void passwordFiles(const fs::path& dir)
     bare.Type = QX_KH::Accounts::Pin;
     bare.Common.Credentials.AccountName = "pin";
     passwordFile(dir / "bare-account", {bare, bare});
+    itemsFile(dir / "items");
     trailerVariants(dir, readFile(dir / "every-kind"));
 }
 
