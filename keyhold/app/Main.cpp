@@ -221,7 +221,7 @@ void Main::connect_Parts()
     });
     connect(fileWindows, &FileWindows::passwordChanged, session, [session] {
         emit session->renumbered();
-        session->set_Modified(false);
+        session->file_Written();
     });
     connect(fileWindows, &FileWindows::fileClosed, this, [this, list] {
         list->show_NoFile();

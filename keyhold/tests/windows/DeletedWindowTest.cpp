@@ -166,7 +166,7 @@ TEST_F(DeletedWindowTest, OneWindowThatFollowsDeletionsAndGoesWithTheFile)
              platform.expectQuestion(T(885), false);
              main->session().close_File();
          }},
-        {"locked", [this] { EXPECT_TRUE(main->session().lock_File()); }},
+        {"locked", [this] { EXPECT_EQ(main->session().lock_File(), LockOutcome::Closed); }},
     };
     for (const auto &[how, closeFile] : closings) {
         SCOPED_TRACE(how);
