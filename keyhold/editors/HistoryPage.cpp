@@ -141,12 +141,14 @@ void HistoryPage::showEvent(QShowEvent *event)
 void HistoryPage::invalidate()
 {
     m_stale = true;
-    // The deciphered versions go at once: nothing of them outlives what the page shows.
+    // The deciphered versions go at once, and what the page showed of them.
     m_versions.clear();
-    if (isVisible())
+    if (isVisible()) {
         fill();
-    else
+    } else {
         m_list->clear();
+        showVersion(-1);
+    }
 }
 
 void HistoryPage::fill()
