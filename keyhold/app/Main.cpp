@@ -98,6 +98,7 @@ void Main::connect_Menus()
         {"menu_export", [windows] { windows->export_File(); }},
         {"menu_change_password", [windows] { windows->change_MasterPassword(); }},
         {"menu_health", [windows] { windows->show_Health(); }},
+        {"menu_deleted", [windows] { windows->show_Deleted(); }},
         {"menu_generate_train", [commands] { commands->generate_Train(); }},
         {"menu_generate_password", [commands] { commands->generate_Password(); }},
         {"menu_new_account", [commands] { commands->new_Account(); }},
@@ -191,6 +192,7 @@ void Main::connect_Parts()
         list->UpdateBar();
         // Its findings name accounts by their IDs, which have changed.
         fileWindows->refresh_Health();
+        fileWindows->refresh_Deleted();
     });
     connect(session, &FileSession::accountsRefreshed, commands, &AccountCommands::refresh_Untouched);
     connect(session, &FileSession::listStale, list, [list] {
@@ -206,7 +208,10 @@ void Main::connect_Parts()
     connect(list, &AccountList::contextMenuRequested, menus_, &MainMenus::popupContextMenu);
     connect(list, &AccountList::secretShown, commands, &AccountCommands::watch_Shown);
 
-    connect(commands, &AccountCommands::accountsChanged, this, [this] { set_Modified(true); });
+    connect(commands, &AccountCommands::accountsChanged, this, [this, fileWindows] {
+        set_Modified(true);
+        fileWindows->refresh_Deleted();
+    });
     connect(autoLock_, &AutoLock::secondElapsed, commands, [commands] { commands->take_SecretOffClipboard(false); });
 
     connect(fileWindows, &FileWindows::accountsImported, list, [this, list] {
@@ -216,12 +221,24 @@ void Main::connect_Parts()
     });
     connect(fileWindows, &FileWindows::passwordChanged, session, [session] {
         emit session->renumbered();
-        session->set_Modified(false);
+        session->file_Written();
     });
     connect(fileWindows, &FileWindows::fileClosed, this, [this, list] {
         list->show_NoFile();
         UpdateMenus();
     });
+    connect(fileWindows, &FileWindows::accountRestored, list, [this, list](int id, int kind) {
+        set_Modified(true);
+        list->UpdateBar();
+        // Shown where the list is, or else among its own kind.
+        list->refill_List();
+        list->select_Account(id, kind);
+        if (list->get_SelectedID() != id || list->get_SelectedKind() != kind) {
+            list->ListAccounts(kind);
+            list->select_Account(id, kind);
+        }
+    });
+    connect(fileWindows, &FileWindows::deletedChanged, this, [this] { set_Modified(true); });
     connect(fileWindows, &FileWindows::accountChosen, commands,
             [commands](int kind, int id) { commands->editors().showAccount(kind, id, false); });
 }

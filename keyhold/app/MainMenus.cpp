@@ -135,6 +135,7 @@ void MainMenus::build_ManagerMenu()
         ->setVisible(false);
     managerMenu_->addSeparator();
     add(managerMenu_, "menu_health", QStringLiteral("Password health..."), {});
+    add(managerMenu_, "menu_deleted", QStringLiteral("Recently deleted..."), {});
     add(managerMenu_, "menu_showAll", QStringLiteral("Show all"), {});
     add(managerMenu_, "menu_stay_on_top", QStringLiteral("Stay on top"), {})->setCheckable(true);
 }

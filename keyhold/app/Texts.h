@@ -77,6 +77,28 @@ inline QString kindName(QX_KH::Accounts kind, const std::function<QString(int)> 
     return translate(TextFirstKindName + static_cast<int>(kind));
 }
 
+// Texts of the recently deleted accounts (1300 to 1324 are the editors' History tab's,
+// editors/HistoryTexts.h).
+inline constexpr int TextDeletedColumn = 1325;
+inline constexpr int TextNoDeleted = 1326;
+inline constexpr int TextPurgeQuestion = 1327;
+inline constexpr int TextEmptyQuestion = 1328;
+inline constexpr int TextDeletedTitle = 1329;
+inline constexpr int TextUndeleted = 1330;
+inline constexpr int TextNotUndeleted = 1331;
+// Texts of the automatic lock's recovery file.
+inline constexpr int TextRecoveryWritten = 1332;
+inline constexpr int TextRecoveryFailed = 1333;
+inline constexpr int TextRecoveryQuestion = 1334;
+inline constexpr int TextRecoveryTitle = 1335;
+inline constexpr int TextRecoveryLeftAlone = 1336;
+inline constexpr int TextRecoveryMerged = 1337;
+inline constexpr int TextRecoveryNothingNew = 1338;
+// The main list's column captions, which other lists of accounts share.
+inline constexpr int TextTypeColumn = 14;
+inline constexpr int TextDescriptionColumn = 16;
+inline constexpr int TextAccountNameColumn = 18;
+
 inline QX_KH::Accounts toKind(int kind)
 {
     return static_cast<QX_KH::Accounts>(kind);

@@ -1,9 +1,12 @@
 #include "AccountEditor.h"
 
+#include "DayDates.h"
 #include "EditorHost.h"
 #include "EditorPage.h"
 #include "ExpirationPicker.h"
+#include "HistoryPage.h"
 #include "MultiLineBox.h"
+#include "SecretMask.h"
 
 #include <kh_common/Platform.h>
 #include <kh_common/SharedForm.h>
@@ -11,6 +14,7 @@
 #include <qx_kh/Dates.h>
 #include <qx_kh/Extras.h>
 #include <qx_kh/KH.h>
+#include <qx_kh/Kinds.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -18,10 +22,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QProxyStyle>
 #include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
@@ -137,32 +139,6 @@ QString fromStd(const std::string &text)
     return QString::fromStdString(text);
 }
 
-const QDate dayZero(1899, 12, 30);
-
-QDateTime fromDays(double days)
-{
-    const double whole = std::floor(days);
-    const auto msecs = static_cast<int>(std::llround((days - whole) * 86'400'000.0));
-    return QDateTime(dayZero.addDays(static_cast<qint64>(whole)), QTime(0, 0)).addMSecs(msecs);
-}
-
-double toDays(const QDateTime &time)
-{
-    return static_cast<double>(dayZero.daysTo(time.date())) + time.time().msecsSinceStartOfDay() / 86'400'000.0;
-}
-
-// The generic date text: the date, and the time when it is not midnight.
-QString generalDate(double days)
-{
-    if (!std::isfinite(days) || std::fabs(days) > 2'958'465.0)
-        return {};
-    const QDateTime time = fromDays(days);
-    const QLocale locale;
-    if (time.time() == QTime(0, 0))
-        return locale.toString(time.date(), QLocale::ShortFormat);
-    return locale.toString(time.date(), QLocale::ShortFormat) + u' ' + time.time().toString(QStringLiteral("HH:mm:ss"));
-}
-
 // The ID box's number rounded to a 32-bit identifier; 0 for an empty or unreadable box.
 int32_t idOf(const QString &text)
 {
@@ -175,25 +151,6 @@ int32_t idOf(const QString &text)
         return 0;
     return static_cast<int32_t>(rounded);
 }
-
-// Masks a password box with the character the user chose instead of the style's own.
-class MaskStyle : public QProxyStyle {
-public:
-    explicit MaskStyle(QChar mask)
-        : m_mask(mask)
-    {
-    }
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return m_mask.unicode();
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-
-private:
-    QChar m_mask;
-};
 
 } // namespace
 
@@ -245,6 +202,7 @@ void AccountEditor::buildFrame()
         QWidget *text = addTextBox(pages[box.tab], box.textIndex, box.place);
         const int labelIndex = box.kindLabel ? m_layout.labels.*box.kindLabel : box.fixedLabel;
         QLabel *label = addLabel(pages[box.tab], labelIndex, QString::fromUtf8(box.caption));
+        label->setBuddy(text);
         if (box.place.severalLines() || box.textIndex == DateBox)
             text->setFont(small);
         if (box.textIndex == SecretCodeBox) {
@@ -273,6 +231,7 @@ void AccountEditor::buildFrame()
     for (const SpecificBox &box : m_layout.boxes) {
         QWidget *text = addTextBox(pages[SpecificTab], box.textIndex, box.place);
         QLabel *label = addLabel(pages[SpecificTab], box.labelIndex, QString::fromUtf8(box.caption));
+        label->setBuddy(text);
         placeBox(*grids[SpecificTab], label, text, box.place);
     }
 
@@ -361,6 +320,8 @@ void AccountEditor::buildFrame()
         markChanged();
     });
 
+    m_history = new HistoryPage(*this, m_host, *m_tabs);
+
     m_tabs->setCurrentIndex(CommonTab);
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
@@ -432,17 +393,7 @@ void AccountEditor::fillGenerateList()
 
 void AccountEditor::applyMask(const QString &maskChar)
 {
-    auto *secret = static_cast<QLineEdit *>(m_texts.at(SecretCodeBox));
-    if (maskChar.isEmpty()) {
-        secret->setEchoMode(QLineEdit::Normal);
-        return;
-    }
-    auto *previous = secret->findChild<QProxyStyle *>(QString(), Qt::FindDirectChildrenOnly);
-    auto *style = new MaskStyle(maskChar.front());
-    style->setParent(secret);
-    secret->setStyle(style);
-    delete previous;
-    secret->setEchoMode(QLineEdit::Password);
+    maskSecret(*static_cast<QLineEdit *>(m_texts.at(SecretCodeBox)), maskChar);
 }
 
 QWidget *AccountEditor::textBox(int index) const
@@ -485,6 +436,26 @@ QLabel *AccountEditor::label(int index) const
     return found == m_labels.end() ? nullptr : found->second;
 }
 
+QString AccountEditor::captionOfText(int text) const
+{
+    if (text < 0 || text >= QX_KH::AccountTextCount)
+        return {};
+    // The box whose field is that text of the record, found by where the field lies.
+    Account probe;
+    const std::string *wanted = QX_KH::accountTexts(probe)[static_cast<size_t>(text)];
+    int labelIndex = -1;
+    for (const CommonBox &box : commonBoxes) {
+        if (box.field && &box.field(probe) == wanted)
+            labelIndex = box.kindLabel ? m_layout.labels.*box.kindLabel : box.fixedLabel;
+    }
+    for (const SpecificBox &box : m_layout.boxes) {
+        if (&box.field(probe) == wanted)
+            labelIndex = box.labelIndex;
+    }
+    const QLabel *caption = labelIndex >= 0 ? label(labelIndex) : nullptr;
+    return caption ? caption->text() : QString();
+}
+
 void AccountEditor::Populate(int32_t id, bool leaveIdEmpty)
 {
     Account account = m_host.store().get_Account_ByID(id, m_layout.kind);
@@ -512,6 +483,7 @@ void AccountEditor::Populate(int32_t id, bool leaveIdEmpty)
         m_shown.reset();
     else
         m_shown = std::move(account);
+    m_history->invalidate();
 }
 
 void AccountEditor::keepChangesMadeSince(Account &account)
@@ -588,6 +560,7 @@ bool AccountEditor::storeAccount()
     }
     m_changed = false;
     m_shown.reset();
+    m_history->invalidate();
     m_host.showPopUpMessage(m_host.translate(m_layout.savedText), PopUpSecs, PopUpInformation);
     m_host.set_Modified(true);
     m_host.set_UndoNew();
@@ -763,6 +736,7 @@ int32_t AccountEditor::heldID() const
 void AccountEditor::setHeldID(int32_t id)
 {
     setBoxText(IdBox, id > 0 ? QString::number(id) : QString());
+    m_history->invalidate();
 }
 
 } // namespace Keyhold

@@ -21,6 +21,7 @@ namespace Keyhold {
 
 class EditorHost;
 class ExpirationPicker;
+class HistoryPage;
 class StrengthMeter;
 
 // The editor window of one account kind: the frame that all thirteen kinds share, filled
@@ -69,6 +70,9 @@ public:
     // Sets a box's text as the program does (not typing).
     void setBoxText(int index, const QString &text);
     QLabel *label(int index) const;
+    // The caption of the box that edits the account's text number `text` (its place in
+    // accountTexts), as the window shows it; empty when no box of this kind edits it.
+    QString captionOfText(int text) const;
 
     QTabWidget *tabs() const { return m_tabs; }
     // The extras of the account as the editor holds them; stored with the account on Save.
@@ -83,6 +87,7 @@ public:
     StrengthMeter *meter() const { return m_meter; }
     QPushButton *saveButton() const { return m_ok; }
     QPushButton *cancelButton() const { return m_cancel; }
+    HistoryPage *historyPage() const { return m_history; }
 
 signals:
     // The window is closing, whatever closed it.
@@ -136,6 +141,7 @@ private:
     StrengthMeter *m_meter = nullptr;
     QPushButton *m_ok = nullptr;
     QPushButton *m_cancel = nullptr;
+    HistoryPage *m_history = nullptr;
 };
 
 } // namespace Keyhold

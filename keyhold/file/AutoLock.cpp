@@ -40,8 +40,9 @@ void AutoLock::inactivity_MaxTimeExceeded()
         ++inactiveCount_;
     if (inactiveCount_ == WarnAtPeriod)
         objects_.showPopUpMessage(objects_.translate(7), PopUpSecs, PopUpWarning);
-    // Said only once it is true: a file whose save failed is still open.
-    if (inactiveCount_ >= LockAtPeriod && session_.lock_File())
+    // Said only once it is true: a file whose save went to the recovery file was not saved
+    // (the session says where its changes are), and one still open was not closed.
+    if (inactiveCount_ >= LockAtPeriod && session_.lock_File() == LockOutcome::Closed)
         objects_.showPopUpMessage(objects_.translate(8), PopUpSecs, PopUpInformation);
 }
 

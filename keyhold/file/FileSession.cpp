@@ -5,12 +5,14 @@
 #include "app/Texts.h"
 #include "file/FileSync.h"
 #include "file/InputPassword.h"
+#include "file/LockRecovery.h"
 #include "file/cmnDlg.h"
 
 #include <kh_common/Platform.h>
 #include <kh_common/SharedForm.h>
 #include <qx_kh/KH.h>
 
+#include <QFile>
 #include <QFileInfo>
 
 namespace Keyhold {
@@ -153,8 +155,10 @@ bool FileSession::close_File()
     if (objects_.store.isLoaded() && !save_IfModified(false) && objects_.store.isLoaded())
         return false;
     objects_.store.close_KHFile();
-    // The next file must not start out marked modified by this one.
+    // The next file must not start out marked modified by this one; a recovery file merged
+    // into it and not saved stays for its next open.
     isModified_ = false;
+    mergedRecovery_.clear();
     emit captionChanged();
     emit closed();
     emit menusChanged();
@@ -178,7 +182,7 @@ bool FileSession::save_File()
 {
     bool explained = false;
     if (sync_->write_File(false, explained)) {
-        set_Modified(false);
+        written();
         return true;
     }
     // The changes are still unsaved: keep the mark so that closing asks again.
@@ -192,23 +196,73 @@ bool FileSession::save_File()
     return false;
 }
 
-bool FileSession::lock_File()
+LockOutcome FileSession::lock_File()
 {
     // Nobody is there to answer a question: the editors keep what they can, unasked.
     emit closingAccountWindows(true);
     recent_.save_History();
     bool explained = false;
-    if (isModified_ && !sync_->write_File(true, explained)) {
+    LockOutcome outcome = LockOutcome::Closed;
+    if (isModified_ && sync_->write_File(true, explained)) {
+        written();
+    } else if (isModified_) {
         if (!explained)
             objects_.showPopUpMessage(objects_.translate(10900), PopUpSecs, PopUpWarning);
-        // Closing now would throw the changes away; the next idle period tries again.
         if (objects_.store.isLoaded()) {
-            emit captionChanged();
-            return false;
+            // A lock always locks: the changes wait in the recovery file for the next open.
+            // Only when even that cannot be written does the file stay open with them, and
+            // the next idle period tries again.
+            const QString path = fromStd(objects_.store.get_FullFileName());
+            const QString name = QFileInfo(path).fileName();
+            const QString recovery = LockRecovery::fileFor(path);
+            if (!LockRecovery::write(objects_.store, recovery)) {
+                objects_.showPopUpMessage(objects_.translate(TextRecoveryFailed).arg(name), PopUpSecs, PopUpWarning);
+                emit captionChanged();
+                return LockOutcome::StayedOpen;
+            }
+            objects_.showPopUpMessage(objects_.translate(TextRecoveryWritten).arg(name, recovery), PopUpSecs * 2,
+                                      PopUpWarning);
+            outcome = LockOutcome::ClosedWithRecovery;
         }
     }
     isModified_ = false;
-    return close_File();
+    close_File();
+    return outcome;
+}
+
+void FileSession::offer_Recovery(const QString &path)
+{
+    if (!stillOpen(path))
+        return;
+    const QString recovery = LockRecovery::fileFor(path);
+    if (recovery.isEmpty() || !QFileInfo(recovery).isFile())
+        return;
+    switch (sync_->merge_Recovery(recovery)) {
+    case FileSync::RecoveryResult::Merged:
+        // Until the file is saved the recovery file is the only copy of those changes on disk.
+        mergedRecovery_ = recovery;
+        break;
+    case FileSync::RecoveryResult::NothingNew:
+    case FileSync::RecoveryResult::Declined:
+        QFile::remove(recovery);
+        break;
+    case FileSync::RecoveryResult::LeftAlone:
+        break;
+    }
+}
+
+void FileSession::file_Written()
+{
+    written();
+}
+
+void FileSession::written()
+{
+    set_Modified(false);
+    if (!mergedRecovery_.isEmpty()) {
+        QFile::remove(mergedRecovery_);
+        mergedRecovery_.clear();
+    }
 }
 
 void FileSession::set_Modified(bool value)

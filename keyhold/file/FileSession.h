@@ -16,9 +16,17 @@ class FileSync;
 class InputPassword;
 struct ProgramObjects;
 
+// How the automatic lock ended.
+enum class LockOutcome {
+    Closed,              // saved when it was changed, and closed
+    ClosedWithRecovery,  // the save failed: the changes went to a recovery file, the file closed
+    StayedOpen,          // neither the save nor the recovery file could be written
+};
+
 // The open password file's session: new, open (through the master password dialog), save,
 // close and the automatic lock's save-and-close, the unsaved-changes mark, the recent
-// files, and (through FileSync) the watch on the file and the merge at every save. It
+// files, the lock's recovery file, and (through FileSync) the watch on the file and the
+// merge at every save. It
 // tells the window what happened by its signals; the window shows it. The one thing it
 // asks before closing is that the windows over the accounts close first
 // (closingAccountWindows), so that an editor's answer Yes still reaches the file.
@@ -44,9 +52,16 @@ public:
     // Saves a modified file, asking first unless Silent; false when a wanted save failed.
     bool save_IfModified(bool Silent);
     bool save_File();
-    // The automatic lock: saves a modified file without a question and closes it. A file
-    // whose save fails stays open, so nothing is lost; false then.
-    bool lock_File();
+    // The automatic lock: saves a modified file without a question and closes it. When the
+    // save fails, the image goes to the file's recovery file (LockRecovery) and the file
+    // closes all the same; only when that fails too does it stay open, so nothing is lost.
+    LockOutcome lock_File();
+    // After the open of a file: offers to merge the recovery file that a lock left for it.
+    // A merged recovery file goes once the file is saved, a declined one at once; one that
+    // does not open with the file's key stays, with a notice.
+    void offer_Recovery(const QString &path);
+    // The open file was written by another way than a save (a master password change).
+    void file_Written();
 
     bool IsModified() const { return isModified_; }
     void set_Modified(bool value);
@@ -93,6 +108,8 @@ signals:
 
 private:
     void open_Dialog(const QString &file, bool newFile);
+    // The file was written: unmarked, and a recovery file merged into it goes.
+    void written();
 
     ProgramObjects &objects_;
     QWidget &window_;
@@ -101,6 +118,8 @@ private:
     RecentFiles recent_;
     QPointer<InputPassword> inputPassword_;
     FileSync *sync_ = nullptr;
+    // The recovery file merged into the open file, deleted once the file is saved.
+    QString mergedRecovery_;
 };
 
 } // namespace Keyhold

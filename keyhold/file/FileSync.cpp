@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QStandardPaths>
 
 namespace Keyhold {
@@ -309,6 +310,52 @@ FileSync::SaveAsResult FileSync::save_As()
     emit session_.captionChanged();
     emit session_.menusChanged();
     return SaveAsResult::Saved;
+}
+
+FileSync::RecoveryResult FileSync::merge_Recovery(const QString &recovery)
+{
+    const QString file = fromStd(objects_.store.get_FullFileName());
+    const QString name = QFileInfo(file).fileName();
+    QX_KH::StoredCopy copy;
+    const QX_KH::LoadResult read = objects_.store.read_Copy(recovery.toStdString(), copy);
+    // Written under this file's key and identifier: another key or identifier means the
+    // file was replaced or re-keyed since, and the copy is not this file's to merge. Nothing
+    // is asked about a copy that cannot be merged.
+    const std::string own = objects_.store.get_FileUid();
+    if (read != QX_KH::LoadResult::Opened || (!own.empty() && !copy.FileUid.empty() && copy.FileUid != own)) {
+        objects_.showPopUpMessage(objects_.translate(TextRecoveryLeftAlone).arg(recovery), PopUpSecs * 2,
+                                  PopUpWarning);
+        return RecoveryResult::LeftAlone;
+    }
+    const QString when = QLocale().toString(QFileInfo(recovery).lastModified(), QLocale::ShortFormat);
+    if (!objects_.platform.askYesNo(&window_, objects_.translate(TextRecoveryQuestion).arg(name, when),
+                                    objects_.translate(TextRecoveryTitle)))
+        return RecoveryResult::Declined;
+    // The automatic lock may have closed the file while the question was up.
+    if (!session_.stillOpen(file))
+        return RecoveryResult::LeftAlone;
+    KhMerge::Options options;
+    options.conflictSuffix = conflict_Suffix();
+    // The recovery and the file have no common base the store knows of: every difference
+    // is decided by the accounts' dates and the deletions, as for a conflict copy.
+    const KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(objects_.store, std::move(copy), nullptr, options);
+    if (result.changed) {
+        session_.set_Modified(true);
+        emit session_.listStale();
+    }
+    if (!result.ok) {
+        objects_.showPopUpMessage(objects_.translate(TextRecoveryLeftAlone).arg(recovery), PopUpSecs * 2,
+                                  PopUpWarning);
+        return RecoveryResult::LeftAlone;
+    }
+    if (!result.changed) {
+        objects_.showPopUpMessage(objects_.translate(TextRecoveryNothingNew).arg(name), PopUpSecs, PopUpInformation);
+        return RecoveryResult::NothingNew;
+    }
+    QStringList lines{objects_.translate(TextRecoveryMerged).arg(name)};
+    lines << summary_Lines(result.summary);
+    objects_.showPopUpMessage(lines.join(u'\n'), PopUpSecs * 2, PopUpInformation);
+    return RecoveryResult::Merged;
 }
 
 void FileSync::merge_ConflictCopies(const QStringList &paths)

@@ -38,6 +38,16 @@ public:
     // Offers to merge the conflict copies that a synchronisation service left beside the
     // file, and moves those merged to the trash once the file is saved.
     void merge_ConflictCopies(const QStringList &paths);
+    // Offers to merge the recovery file that the automatic lock wrote for the open file, as a
+    // copy without a common base; what became of it.
+    enum class RecoveryResult {
+        Merged,      // its changes are in the image, unsaved
+        NothingNew,  // it held nothing the file lacks
+        Declined,    // the user did not want it
+        LeftAlone,   // it does not open with the file's key, belongs to another file, or the
+                     // file closed while the question was up
+    };
+    RecoveryResult merge_Recovery(const QString &recovery);
     void follow_File();
 
 private:

@@ -414,10 +414,18 @@ void InputPassword::confirm()
     const QString cheapNotice =
         store.get_CostsBelowDefaults() ? T(TextCheapCosts).arg(QFileInfo(file_).fileName()) : QString();
     ProgramObjects &objects = objects_;
+    FileSession &session = session_;
+    const QString opened = file_;
+    const bool created = newFile_;
     session_.file_Opened(file_);
     close();
     if (!cheapNotice.isEmpty())
         objects.showPopUpMessage(cheapNotice, 50, PopUpWarning);
+    // Asked once this dialog is gone, which would otherwise stand over the question; the
+    // typed password does not wait for the answer.
+    std::fill(typed.begin(), typed.end(), '\0');
+    if (!created)
+        session.offer_Recovery(opened);
 }
 
 } // namespace Keyhold

@@ -1,6 +1,6 @@
 // Takes the pictures of the main window, the master password dialog, the password
-// health report, the import preview and the change master password dialog shown in the
-// README, and of the thirteen editors in every language of the language file, drawn
+// health report, the import preview, the change master password dialog, an editor's
+// History tab and the recently deleted accounts shown in the README, and of the thirteen editors in every language of the language file, drawn
 // offscreen from a sample password file: keyhold_screenshots <folder> [scale factor].
 #include "accounts/AccountCommands.h"
 #include "app/Funzioni.h"
@@ -8,6 +8,7 @@
 #include "app/Main.h"
 #include "file/FileSession.h"
 #include "file/InputPassword.h"
+#include "windows/DeletedWindow.h"
 #include "windows/FileWindows.h"
 #include "windows/HealthWindow.h"
 #include "windows/ImportPreview.h"
@@ -128,6 +129,25 @@ int main(int argc, char **argv)
             account.Common.Modified = today - a.changedAgo;
             maker.set_Account(account);
         }
+        // An account changed twice, for its History tab, and one deleted.
+        QX_KH::Account shop;
+        shop.Type = QX_KH::Accounts::WebSite;
+        shop.Common.Description = "Online shop";
+        shop.Common.Credentials.AccountName = "jdoe@example.org";
+        shop.Common.Credentials.SecretCode = "made-up-first";
+        shop.WebSite.WebSiteUrl = "https://shop.example";
+        maker.set_Account(shop);
+        shop.Common.Credentials.SecretCode = "Qm4!vR8#zT2@";
+        maker.set_Account(shop);
+        shop.Common.Notes = "Customer number 1234";
+        shop.WebSite.WebSiteUrl = "https://shop.example/account";
+        maker.set_Account(shop);
+        QX_KH::Account old;
+        old.Type = QX_KH::Accounts::Forum;
+        old.Common.Description = "Old photo forum";
+        old.Common.Credentials.AccountName = "jd-1999";
+        maker.set_Account(old);
+        maker.delete_Account(old.Common.ID, old.Type);
         maker.save_KHFile();
     }
 
@@ -193,6 +213,22 @@ int main(int argc, char **argv)
     QApplication::processEvents();
     change->grab().save(out + QStringLiteral("/change-master-password.png"));
     change->close();
+
+    std::vector<QX_KH::Account> sites;
+    store.get_Accounts(sites, QX_KH::Accounts::WebSite);
+    for (const QX_KH::Account &site : sites) {
+        if (site.Common.Description != "Online shop")
+            continue;
+        Keyhold::AccountEditor *editor = window.commands().editors().showAccount(0, site.Common.ID, false);
+        editor->tabs()->setCurrentIndex(3);
+        QApplication::processEvents();
+        editor->grab().save(out + QStringLiteral("/history.png"));
+        editor->close();
+    }
+    Keyhold::DeletedWindow *deleted = window.fileWindows().show_Deleted();
+    QApplication::processEvents();
+    deleted->grab().save(out + QStringLiteral("/recently-deleted.png"));
+    deleted->close();
 
     for (int id = 1; id <= translator.get_NumberOfLanguages(); ++id)
         saveEditors(window, QString::fromStdString(translator.get_LanguageName(id)), out);

@@ -3,6 +3,7 @@
 #include "app/Funzioni.h"
 #include "app/ProgramObjects.h"
 #include "app/Texts.h"
+#include "windows/DeletedWindow.h"
 #include "windows/HealthWindow.h"
 #include "windows/ImportPreview.h"
 #include "windows/MasterPasswordChangeWindow.h"
@@ -177,10 +178,35 @@ HealthWindow *FileWindows::show_Health()
     return window;
 }
 
+DeletedWindow *FileWindows::show_Deleted()
+{
+    if (!objects_.store.isLoaded())
+        return nullptr;
+    if (!deleted_) {
+        deleted_ = new DeletedWindow(objects_, window_);
+        connect(deleted_, &DeletedWindow::accountRestored, this, &FileWindows::accountRestored);
+        connect(deleted_, &DeletedWindow::deletedChanged, this, &FileWindows::deletedChanged);
+    } else {
+        deleted_->refresh();
+    }
+    deleted_->show();
+    deleted_->raise();
+    deleted_->activateWindow();
+    return deleted_;
+}
+
+void FileWindows::refresh_Deleted()
+{
+    if (deleted_ && objects_.store.isLoaded())
+        deleted_->refresh();
+}
+
 void FileWindows::close_Windows()
 {
     if (health_)
         health_->close();
+    if (deleted_)
+        deleted_->close();
     if (preview_)
         preview_->reject();
 }

@@ -9,14 +9,15 @@ class QWidget;
 
 namespace Keyhold {
 
+class DeletedWindow;
 class HealthWindow;
 class ImportPreview;
 class MasterPasswordChangeWindow;
 struct ProgramObjects;
 
 // The commands over the whole open file and their windows: import from a CSV file (with
-// its preview), export to one, change the master password, and the password health
-// report. What they change in the file they say by signals; the window follows.
+// its preview), export to one, change the master password, the password health report
+// and the recently deleted accounts. What they change in the file they say by signals; the window follows.
 class FileWindows final : public QObject {
     Q_OBJECT
 public:
@@ -31,6 +32,10 @@ public:
     HealthWindow *show_Health();
     // The accounts changed: an open health window checks them again.
     void refresh_Health();
+    // The recently deleted accounts' window, shown (one at a time); null with no file open.
+    DeletedWindow *show_Deleted();
+    // Accounts were deleted, or the file read again: an open deleted accounts' window follows.
+    void refresh_Deleted();
     // The file closes or locks: the windows that show its accounts go, and an import
     // waiting for its preview's answer adds nothing.
     void close_Windows();
@@ -44,11 +49,16 @@ signals:
     void fileClosed();
     // The health report asks for an account's editor.
     void accountChosen(int kind, int id);
+    // A deleted account came back under this ID: the file holds unsaved changes.
+    void accountRestored(int id, int kind);
+    // Deleted accounts were forgotten for good: the file holds unsaved changes.
+    void deletedChanged();
 
 private:
     ProgramObjects &objects_;
     QWidget &window_;
     QPointer<HealthWindow> health_;
+    QPointer<DeletedWindow> deleted_;
     QPointer<ImportPreview> preview_;
 };
 

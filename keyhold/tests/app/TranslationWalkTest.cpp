@@ -4,6 +4,7 @@
 
 #include "editors/AccountEditor.h"
 #include "editors/AccountEditors.h"
+#include "windows/FileWindows.h"
 
 #include <kh_common/QtPrinters.h>
 #include <kh_common/TranslationCheck.h>
@@ -54,6 +55,14 @@ protected:
             windows[editor->objectName()] = shownTexts(*editor);
             editor->close();
         }
+        // An editor whose History tab lists a version, shown on that tab.
+        if (AccountEditor *editor = main->commands().editors().showAccount(0, idOf("jdoe"), false)) {
+            editor->tabs()->setCurrentIndex(3);
+            windows[QStringLiteral("Form_WebSites with history")] = shownTexts(*editor);
+            editor->close();
+        }
+        main->fileWindows().show_Deleted();
+        addWindow(windows, QStringLiteral("DeletedWindow"));
         main->list().show_Find();
         addWindow(windows, QStringLiteral("Find"));
         main->show_About();
@@ -68,6 +77,16 @@ protected:
             windows[name] = shownTexts(*window);
             window->close();
         }
+    }
+
+    int32_t idOf(const std::string &name)
+    {
+        std::vector<QX_KH::Account> accounts;
+        store.get_Accounts(accounts);
+        for (const auto &account : accounts)
+            if (account.Common.Credentials.AccountName == name)
+                return account.Common.ID;
+        return 0;
     }
 
     QString file;
@@ -86,14 +105,32 @@ QStringList standardButtonTexts()
 TEST_F(TranslationWalk, EveryWindowShowsEveryTextInEachLanguageWhole)
 {
     file = makePasswordFile(folder.path(), QStringLiteral("walk.kh"), "walk master password",
-                            {{10, "Savings", "j.doe"}, {11, "Travel card", "jd"}, {0, "Photos", "jdoe"}});
+                            {{10, "Savings", "j.doe"}, {11, "Travel card", "jd"}, {0, "Photos", "jdoe"},
+                             {4, "Old mail", "gone"}});
+    {
+        // An earlier version of one account, and a deleted one.
+        QX_KH::KH editing;
+        ASSERT_TRUE(editing.load_KHFile(file.toStdString(), "walk master password"));
+        std::vector<QX_KH::Account> accounts;
+        editing.get_Accounts(accounts);
+        for (QX_KH::Account &account : accounts) {
+            if (account.Common.Credentials.AccountName == "jdoe") {
+                account.Common.Credentials.SecretCode = "changed";
+                account.WebSite.WebSiteUrl = "https://photos.example";
+                ASSERT_TRUE(editing.set_Account(account));
+            } else if (account.Common.Credentials.AccountName == "gone") {
+                editing.delete_Account(account.Common.ID, account.Type);
+            }
+        }
+        ASSERT_TRUE(editing.save_KHFile());
+    }
     start();
     const auto entries = languageFileTexts(QStringLiteral(KEYHOLD_LANGUAGE_FILE));
     ASSERT_GE(entries.size(), 3u);
     const QString english = QString::fromStdString(translator.get_DefaultLanguage());
     const WindowTexts englishWindows = walk(english);
     const QStringList englishButtons = standardButtonTexts();
-    ASSERT_GE(englishWindows.size(), 17u);
+    ASSERT_GE(englishWindows.size(), 19u);
 
     for (int id = 1; id <= translator.get_NumberOfLanguages(); ++id) {
         const QString language = QString::fromStdString(translator.get_LanguageName(id));

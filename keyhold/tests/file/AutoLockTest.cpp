@@ -1,5 +1,8 @@
 #include "TestSupport.h"
 
+#include "app/Texts.h"
+#include "file/LockRecovery.h"
+
 #include "windows/FileWindows.h"
 #include "windows/HealthWindow.h"
 
@@ -14,7 +17,9 @@
 #include <QDir>
 #include <QFile>
 #include <QItemSelectionModel>
+#include <QFileInfo>
 #include <QLabel>
+#include <QLocale>
 #include <QMimeData>
 #include <QPointer>
 #include <QTimer>
@@ -26,8 +31,12 @@
 
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace Keyhold::Testing {
 namespace {
+
+using namespace Texts;
 
 void flushDeletes()
 {
@@ -335,25 +344,182 @@ TEST_F(AutoLockFixture, TheLockClosesTheHealthWindowAndTheImportPreviewWhichThen
     platform.verifyAndClear();
 }
 
-TEST_F(AutoLockFixture, ASaveThatFailsAtTheLockKeepsTheFileOpen)
+// The lock's save fails when the folder goes away (a share or a stick unmounted): nobody is
+// there to say where else to save.
+class LockRecoveryFixture : public AutoLockFixture {
+protected:
+    void SetUp() override
+    {
+        // What an earlier test of this process left in the data folder.
+        QFile::remove(LockRecovery::folder());
+        QDir(LockRecovery::folder()).removeRecursively();
+    }
+    void openAndChange()
+    {
+        openWith({{0, "Mail", "me"}}, QStringLiteral("gone"));
+        QX_KH::Account account;
+        account.Type = QX_KH::Accounts::Misc;
+        account.Common.Credentials.AccountName = "unsaved";
+        ASSERT_TRUE(store.set_Account(account));
+        main->set_Modified(true);
+        recovery = LockRecovery::fileFor(path);
+        ASSERT_FALSE(recovery.isEmpty());
+    }
+    void takeTheFolderAway() { ASSERT_TRUE(QDir().rename(folder.path() + QStringLiteral("/gone"), away())); }
+    void bringTheFolderBack() { ASSERT_TRUE(QDir().rename(away(), folder.path() + QStringLiteral("/gone"))); }
+    QString away() const { return folder.path() + QStringLiteral("/away"); }
+    static int modeOf(const QString &path)
+    {
+        struct stat status {};
+        return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? static_cast<int>(status.st_mode & 07777)
+                                                                          : -1;
+    }
+    bool holdsUnsaved(const QString &file, const std::string &password = "secret1")
+    {
+        QX_KH::KH reader;
+        if (!reader.load_KHFile(file.toStdString(), password))
+            return false;
+        std::vector<QX_KH::Account> accounts;
+        reader.get_Accounts(accounts, QX_KH::Accounts::Misc);
+        return accounts.size() == 1 && accounts[0].Common.Credentials.AccountName == "unsaved";
+    }
+    QString recoveryQuestion() const
+    {
+        return T(TextRecoveryQuestion)
+            .arg(QStringLiteral("lock.kh"), QLocale().toString(QFileInfo(recovery).lastModified(), QLocale::ShortFormat));
+    }
+
+    QString recovery;
+};
+
+TEST_F(LockRecoveryFixture, ASaveThatFailsAtTheLockGoesToARecoveryFileAndTheFileClosesAllTheSame)
 {
-    openWith({}, QStringLiteral("gone"));
-    main->set_Modified(true);
-    // The folder goes away (a share or a stick unmounted): nobody is there to say where
-    // else to save, so the file stays open with its changes.
-    const QString away = folder.path() + QStringLiteral("/away");
-    ASSERT_TRUE(QDir().rename(folder.path() + QStringLiteral("/gone"), away));
+    openAndChange();
+    takeTheFolderAway();
+    idle(180);
+    EXPECT_FALSE(store.isLoaded()) << "the lock always locks";
+    EXPECT_FALSE(main->session().IsModified());
+    EXPECT_EQ(main->list().model().rowCount(), 0);
+    EXPECT_EQ(popUpCount(8), 0) << "no word of a save that did not happen";
+    EXPECT_TRUE(popUpTexts(popups).contains(T(TextRecoveryWritten).arg(QStringLiteral("lock.kh"), recovery)));
+    EXPECT_EQ(modeOf(recovery), 0600);
+    EXPECT_EQ(modeOf(LockRecovery::folder()), 0700);
+    EXPECT_TRUE(holdsUnsaved(recovery)) << "under the file's own master password";
+    EXPECT_TRUE(platform.shownBoxes().empty());
+}
+
+TEST_F(LockRecoveryFixture, WhenNotEvenTheRecoveryFileCanBeWrittenTheFileStaysOpenAndTheLockTriesAgain)
+{
+    openAndChange();
+    // A file where the recovery folder should be: no folder can be made there.
+    QDir(LockRecovery::folder()).removeRecursively();
+    QDir().mkpath(QFileInfo(LockRecovery::folder()).absolutePath());
+    {
+        QFile blocker(LockRecovery::folder());
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    takeTheFolderAway();
     idle(180);
     EXPECT_TRUE(store.isLoaded());
     EXPECT_TRUE(main->session().IsModified());
-    EXPECT_EQ(popUpTexts(popups).back(), T(1221).arg(QStringLiteral("lock.kh")));
+    EXPECT_EQ(popUpTexts(popups).back(), T(TextRecoveryFailed).arg(QStringLiteral("lock.kh")));
     EXPECT_EQ(popUpCount(8), 0) << "no word of a close that did not happen";
     // Once the file is back, the next idle period saves and closes it.
-    ASSERT_TRUE(QDir().rename(away, folder.path() + QStringLiteral("/gone")));
+    bringTheFolderBack();
     idle(60);
     EXPECT_FALSE(store.isLoaded());
-    EXPECT_EQ(storedAccounts(path), 0);
+    EXPECT_EQ(popUpTexts(popups).back(), T(8));
+    EXPECT_TRUE(holdsUnsaved(path));
     EXPECT_TRUE(platform.shownBoxes().empty());
+}
+
+// The next open offers the recovery file: Yes merges its changes in (unsaved, until the
+// user saves, when it goes); No deletes it.
+TEST_F(LockRecoveryFixture, TheNextOpenOffersTheRecoveryFile)
+{
+    for (const bool yes : {true, false}) {
+        SCOPED_TRACE(yes ? "Yes" : "No");
+        openAndChange();
+        takeTheFolderAway();
+        idle(180);
+        ASSERT_FALSE(store.isLoaded());
+        ASSERT_TRUE(QFileInfo::exists(recovery));
+        bringTheFolderBack();
+        movePointer();
+        platform.expectQuestion(recoveryQuestion(), yes);
+        reopen();
+        platform.verifyAndClear();
+        std::vector<QX_KH::Account> misc;
+        store.get_Accounts(misc, QX_KH::Accounts::Misc);
+        EXPECT_EQ(misc.size(), yes ? 1u : 0u);
+        EXPECT_EQ(main->session().IsModified(), yes);
+        EXPECT_EQ(QFileInfo::exists(recovery), yes) << "kept until the merged changes are saved";
+        if (yes) {
+            EXPECT_TRUE(popUpTexts(popups).back().startsWith(T(TextRecoveryMerged).arg(QStringLiteral("lock.kh"))));
+            EXPECT_EQ(main->list().model().rowCount() > 0, true);
+            ASSERT_TRUE(main->session().save_File());
+            EXPECT_FALSE(QFileInfo::exists(recovery));
+            EXPECT_TRUE(holdsUnsaved(path));
+        }
+        // Asked once: the next open has nothing to offer.
+        main->session().close_File();
+        movePointer();
+        reopen();
+        platform.verifyAndClear();
+        EXPECT_FALSE(main->session().IsModified());
+        main->session().close_File();
+    }
+}
+
+TEST_F(LockRecoveryFixture, ARecoveryFileThatIsNotThisFilesIsLeftAloneWithANotice)
+{
+    struct Case {
+        const char *name;
+        std::function<void(const QString &)> make;
+    };
+    const Case cases[] = {
+        {"another master password",
+         [](const QString &at) {
+             makePasswordFile(QFileInfo(at).absolutePath(), QFileInfo(at).fileName(), "other password", {});
+         }},
+        {"another file under the same password",
+         [](const QString &at) { makePasswordFile(QFileInfo(at).absolutePath(), QFileInfo(at).fileName(), "secret1", {}); }},
+        {"damaged",
+         [](const QString &at) {
+             QFile file(at);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+             file.write("not a password file");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        openWith({{0, "Mail", "me"}});
+        main->session().close_File();
+        recovery = LockRecovery::fileFor(path);
+        QDir().mkpath(LockRecovery::folder());
+        c.make(recovery);
+        const QByteArray before = fileBytes(recovery);
+        movePointer();
+        // Nothing is asked about a copy that cannot be merged: the platform fails on a box.
+        reopen();
+        EXPECT_EQ(popUpTexts(popups).back(), T(TextRecoveryLeftAlone).arg(recovery));
+        EXPECT_EQ(fileBytes(recovery), before) << "left as it is";
+        EXPECT_FALSE(main->session().IsModified());
+        main->session().close_File();
+        QFile::remove(recovery);
+    }
+}
+
+// Two files of one name in two folders have a recovery file each.
+TEST(LockRecovery, TheRecoveryFileIsNamedAfterTheFileAndItsFolder)
+{
+    const QString one = LockRecovery::fileFor(QStringLiteral("/home/ann/vault.kh"));
+    const QString two = LockRecovery::fileFor(QStringLiteral("/media/stick/vault.kh"));
+    EXPECT_TRUE(QFileInfo(one).fileName().startsWith(QStringLiteral("vault-")));
+    EXPECT_TRUE(one.endsWith(QStringLiteral(".kh")));
+    EXPECT_NE(one, two);
+    EXPECT_EQ(QFileInfo(one).absolutePath(), LockRecovery::folder());
+    EXPECT_EQ(one, LockRecovery::fileFor(QStringLiteral("/home/ann/./vault.kh")));
 }
 
 class ClipboardWatchFixture : public AutoLockFixture {

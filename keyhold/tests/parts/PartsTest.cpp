@@ -166,7 +166,7 @@ TEST_F(FileSessionAlone, TheLockSavesUnaskedAndASaveSaysItRenumbered)
     store.delete_Account(1, QX_KH::Accounts::WebSite, false);
     session.set_Modified(true);
 
-    EXPECT_TRUE(session.lock_File());
+    EXPECT_EQ(session.lock_File(), LockOutcome::Closed);
     platform.verifyAndClear();
     EXPECT_EQ(renumbered.count(), 1);
     ASSERT_GE(closing.count(), 1);
