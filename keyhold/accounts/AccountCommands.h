@@ -37,6 +37,8 @@ public:
     void copy_Password();
     // Copies a secret of the account through the watch, with the secret code's notice.
     void copy_Secret(const QString &secret, const QString &accountName);
+    // Copies the selected account's current two-factor code through the watch.
+    void copy_TwoFactorCode();
     void export_Accounts();
     void generate_Password();
     void generate_Train();

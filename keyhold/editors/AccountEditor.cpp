@@ -3,6 +3,7 @@
 #include "EditorHost.h"
 #include "EditorPage.h"
 #include "ExpirationPicker.h"
+#include "ExtrasPage.h"
 #include "MultiLineBox.h"
 
 #include <kh_common/Platform.h>
@@ -361,6 +362,7 @@ void AccountEditor::buildFrame()
         markChanged();
     });
 
+    new ExtrasPage(*this, m_host, *m_tabs);
     m_tabs->setCurrentIndex(CommonTab);
     auto *frame = new QVBoxLayout(this);
     frame->setContentsMargins(0, 0, 0, 0);
@@ -512,6 +514,7 @@ void AccountEditor::Populate(int32_t id, bool leaveIdEmpty)
         m_shown.reset();
     else
         m_shown = std::move(account);
+    emit extrasReplaced();
 }
 
 void AccountEditor::keepChangesMadeSince(Account &account)
