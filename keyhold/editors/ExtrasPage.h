@@ -57,6 +57,8 @@ public:
     void removeAttachment();
 
     bool scanning() const;
+    // The code's tick runs while the page shows a code.
+    bool isTicking() const { return m_tick.isActive(); }
     QTableWidget *fieldTable() const { return m_fields; }
     QTableWidget *attachmentTable() const { return m_attachments; }
     QLabel *codeLabel() const { return m_code; }
