@@ -73,6 +73,19 @@ const FieldInfo& fieldOfKind(const std::string& option, Accounts kind)
     throw usageError("unknown option --" + option);
 }
 
+// The two-factor options of add and edit, checked before the file is opened: at most one
+// --prompt two-factor, and not with --remove-two-factor.
+void checkTwoFactorOptions(const Arguments& args)
+{
+    const auto prompts = std::count_if(args.options().begin(), args.options().end(), [](const auto& option) {
+        return option.first == PromptOption && option.second == TwoFactorField;
+    });
+    if (prompts > 1)
+        throw usageError("the field two-factor is given more than once");
+    if (prompts > 0 && args.has(RemoveTwoFactorOption))
+        throw usageError("--prompt two-factor and --remove-two-factor both set the two-factor secret");
+}
+
 // Reads the field options of add and edit; `ignored` are options the caller handles.
 FieldChanges readFieldChanges(const Arguments& args, Accounts kind, std::initializer_list<std::string_view> ignored)
 {
@@ -98,8 +111,6 @@ FieldChanges readFieldChanges(const Arguments& args, Accounts kind, std::initial
             continue;
         }
         if (option == PromptOption && value == TwoFactorField) {
-            if (result.promptTwoFactor)
-                throw usageError("the field two-factor is given more than once");
             result.promptTwoFactor = true;
             continue;
         }
@@ -128,8 +139,6 @@ FieldChanges readFieldChanges(const Arguments& args, Accounts kind, std::initial
     }
     if (promptsSecretCode && result.generateLength != 0)
         throw usageError("--generate and --prompt secret-code both set the secret code");
-    if (result.promptTwoFactor && result.removeTwoFactor)
-        throw usageError("--prompt two-factor and --remove-two-factor both set the two-factor secret");
     return result;
 }
 
@@ -218,6 +227,7 @@ void Cli::add(const Arguments& args)
         throw usageError("the account name is blank");
     if (args.has(RemoveTwoFactorOption))
         throw usageError("--remove-two-factor is for edit: a new account has no two-factor secret");
+    checkTwoFactorOptions(args);
     const FieldChanges changes = readFieldChanges(args, kind, {"kind"});
 
     const std::string& file = args.positionals()[0];
@@ -264,6 +274,7 @@ void Cli::edit(const Arguments& args)
         if (!namesAnyField(option == PromptOption ? value : option))
             throw usageError("unknown " + (option == PromptOption ? "field " + value : "option --" + option));
     }
+    checkTwoFactorOptions(args);
     const auto name = args.value("name");
     if (name && isBlank(*name))
         throw usageError("the account name is blank");
