@@ -215,9 +215,13 @@ void AccountCommands::copy_TwoFactorCode()
         objects_.showPopUpMessage(translate(Texts::TextNoTwoFactorSecret), PopUpSecs, PopUpWarning);
         return;
     }
-    clipboardWatch_.put(fromStd(current.code), true);
-    objects_.showPopUpMessage(translate(Texts::TextTwoFactorCopied).arg(fromStd(account.Common.Credentials.AccountName)),
-                              PopUpSecs, PopUpInformation);
+    copy_Code(fromStd(current.code), fromStd(account.Common.Credentials.AccountName));
+}
+
+void AccountCommands::copy_Code(const QString &code, const QString &accountName)
+{
+    clipboardWatch_.put(code, true);
+    objects_.showPopUpMessage(translate(Texts::TextTwoFactorCopied).arg(accountName), PopUpSecs, PopUpInformation);
 }
 
 void AccountCommands::export_Accounts()

@@ -312,6 +312,11 @@ void Main::copySecret(const QString &secret, const QString &accountName)
     commands_->copy_Secret(secret, accountName);
 }
 
+void Main::copyTwoFactorCode(const QString &code, const QString &accountName)
+{
+    commands_->copy_Code(code, accountName);
+}
+
 QString Main::hiddenChar()
 {
     return Funzioni::get_HiddenChar();

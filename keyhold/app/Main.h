@@ -67,6 +67,7 @@ public:
     QString languageUsed() override;
     void showPopUpMessage(const QString &message, int secs, int kind) override;
     void copySecret(const QString &secret, const QString &accountName) override;
+    void copyTwoFactorCode(const QString &code, const QString &accountName) override;
     QString hiddenChar() override;
     void setHiddenChar(const QString &value) override;
     int lastType() override;

@@ -22,6 +22,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -178,7 +179,8 @@ ExtrasPage::ExtrasPage(AccountEditor &editor, EditorHost &host, QTabWidget &tabs
 {
     setObjectName(QStringLiteral("Tab_Extras"));
     // The page scrolls rather than making every editor as tall as its three parts.
-    auto *scroll = new QScrollArea(this);
+    m_scroll = new QScrollArea(this);
+    QScrollArea *scroll = m_scroll;
     scroll->setObjectName(QStringLiteral("Extras_Scroll"));
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
@@ -235,7 +237,7 @@ void ExtrasPage::buildFields(QWidget &content)
     m_fields->horizontalHeader()->setSectionResizeMode(NameColumn, QHeaderView::Interactive);
     m_fields->horizontalHeader()->setSectionResizeMode(ValueColumn, QHeaderView::Stretch);
     m_fields->horizontalHeader()->setSectionResizeMode(ProtectedColumn, QHeaderView::ResizeToContents);
-    m_fields->horizontalHeader()->resizeSection(NameColumn, m_fields->fontMetrics().averageCharWidth() * 16);
+    m_fields->horizontalHeader()->resizeSection(NameColumn, m_fields->fontMetrics().averageCharWidth() * 20);
     row->addWidget(m_fields, 1);
     auto *buttons = new QVBoxLayout;
     buttons->addWidget(addButton(*group, "Extras_AddField", TextAdd, &ExtrasPage::addField));
@@ -348,6 +350,8 @@ void ExtrasPage::showExtras()
     showAttachments();
     updateButtons();
     followTick();
+    if (isVisible())
+        growToShowAll();
 }
 
 QString ExtrasPage::mask() const
@@ -464,6 +468,11 @@ void ExtrasPage::warn(const QString &message)
 
 bool ExtrasPage::apply(QX_KH::AccountExtras extras)
 {
+    // The same secret read again, a name left as it was: nothing changes, nothing to save.
+    if (QX_KH::sameExtras(extras, m_editor.extras())) {
+        showExtras();
+        return true;
+    }
     switch (QX_KH::checkExtras(extras)) {
     case QX_KH::ExtrasCheck::Fine:
         m_editor.setExtras(std::move(extras));
@@ -702,7 +711,7 @@ void ExtrasPage::copyCode()
     CurrentCode current = currentCode(*m_twoFactor, m_host.platform().now().toSecsSinceEpoch());
     if (current.code.empty())
         return;
-    m_host.copySecret(fromStd(current.code), accountName());
+    m_host.copyTwoFactorCode(fromStd(current.code), accountName());
     wipe(current.code);
 }
 
@@ -724,6 +733,22 @@ void ExtrasPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     refreshCode();
     followTick();
+    growToShowAll();
+}
+
+void ExtrasPage::growToShowAll()
+{
+    // The window grows (never shrinks) to show the three parts without scrolling, as far as
+    // the screen allows; the user may make it smaller again and scroll.
+    QWidget *window = this->window();
+    const int missing = m_scroll->widget()->minimumSizeHint().height() - m_scroll->viewport()->height();
+    if (missing <= 0 || window == this)
+        return;
+    int height = window->height() + missing;
+    if (const QScreen *screen = window->screen())
+        height = std::min(height, screen->availableGeometry().height() - (window->frameGeometry().height() - window->height()));
+    if (height > window->height())
+        window->resize(window->width(), height);
 }
 
 void ExtrasPage::hideEvent(QHideEvent *event)

@@ -12,6 +12,7 @@
 #include <string>
 
 class QLabel;
+class QScrollArea;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
@@ -88,6 +89,7 @@ private:
     void showTwoFactor();
     void showAttachments();
     void updateButtons();
+    void growToShowAll();
     void followTick();
     void takeTwoFactor(const std::string &text);
     void scanDone();
@@ -111,6 +113,7 @@ private:
     bool m_filling = false;
     bool m_scanning = false;
 
+    QScrollArea *m_scroll = nullptr;
     QTableWidget *m_fields = nullptr;
     QPushButton *m_renameField = nullptr;
     QPushButton *m_removeField = nullptr;

@@ -242,7 +242,8 @@ TEST_F(ExtrasPageTest, TwoFactorSecretsAreKeptAsTheirCanonicalAddressWithTheCurr
     EXPECT_EQ(page->codeLabel()->text(), "1405 0471");
     EXPECT_EQ(page->secondsLabel()->text(), "29 s");
     click("Extras_CopyCode");
-    EXPECT_EQ(host.copiedSecrets, QStringList{"14050471"});
+    EXPECT_EQ(host.copiedCodes, QStringList{"14050471"});
+    EXPECT_TRUE(host.copiedSecrets.isEmpty());
 
     // The code ticks only while the page shows it.
     EXPECT_TRUE(page->isTicking());
@@ -255,6 +256,9 @@ TEST_F(ExtrasPageTest, TwoFactorSecretsAreKeptAsTheirCanonicalAddressWithTheCurr
     EXPECT_EQ(stored.Extras.TwoFactor, entries[2].kept);
     show(editors.showAccount(WebSite, stored.Common.ID, false));
     EXPECT_EQ(page->codeLabel()->text(), "1405 0471");
+    // The secret it has, entered again, changes nothing.
+    enterSecret(RfcAddress);
+    EXPECT_FALSE(editor->IsChanged());
     click("Extras_RemoveTwoFactor");
     EXPECT_EQ(editor->extras().TwoFactor, "");
     EXPECT_EQ(page->twoFactorLabel()->text(), "T1417");

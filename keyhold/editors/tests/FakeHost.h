@@ -53,6 +53,11 @@ public:
         copiedSecrets.push_back(secret);
         copiedFor = accountName;
     }
+    void copyTwoFactorCode(const QString &code, const QString &accountName) override
+    {
+        copiedCodes.push_back(code);
+        copiedFor = accountName;
+    }
     QString hiddenChar() override { return mask; }
     void setHiddenChar(const QString &value) override { mask = value; }
     int lastType() override { return 99; }
@@ -91,6 +96,7 @@ public:
     bool pendingNew = false;
     std::vector<int> listedKinds;
     QStringList copiedSecrets;
+    QStringList copiedCodes;
     QString copiedFor;
     int barUpdates = 0;
 };
