@@ -256,7 +256,8 @@ void ExtrasPage::buildFields(QWidget &content)
         // Moving on masks a shown value again.
         const int selected = selectedRow(*m_fields);
         const auto &fields = m_editor.extras().Fields;
-        if (m_revealed && (selected < 0 || fields[static_cast<size_t>(selected)].Name != *m_revealed)) {
+        if (m_revealed && (selected < 0 || static_cast<size_t>(selected) >= fields.size()
+                           || fields[static_cast<size_t>(selected)].Name != *m_revealed)) {
             m_revealed.reset();
             showValues();
         }
@@ -396,8 +397,11 @@ void ExtrasPage::showTwoFactor()
 {
     if (m_scanning) {
         m_twoFactorName->setText(translate(TextReadingPicture));
-    } else if (!m_twoFactor) {
+    } else if (!m_twoFactor && m_editor.extras().TwoFactor.empty()) {
         m_twoFactorName->setText(translate(TextNoTwoFactor));
+    } else if (!m_twoFactor) {
+        // An address that another program stored and that cannot be used: why not.
+        m_twoFactorName->setText(translate(parseStatusText(KhOtp::parseOtpAuth(m_editor.extras().TwoFactor).status)));
     } else {
         const QString issuer = fromStd(m_twoFactor->issuer);
         const QString account = fromStd(m_twoFactor->account);
@@ -428,10 +432,13 @@ void ExtrasPage::showAttachments()
 
 void ExtrasPage::updateButtons()
 {
-    const int field = selectedRow(*m_fields);
+    const auto &fields = m_editor.extras().Fields;
+    int field = selectedRow(*m_fields);
+    if (static_cast<size_t>(field) >= fields.size())
+        field = -1;
     for (QPushButton *button : {m_renameField, m_removeField, m_copyField})
         button->setEnabled(field >= 0);
-    const bool isProtected = field >= 0 && m_editor.extras().Fields[static_cast<size_t>(field)].Protected;
+    const bool isProtected = field >= 0 && fields[static_cast<size_t>(field)].Protected;
     m_showField->setEnabled(isProtected);
     m_showField->setChecked(isProtected && m_revealed.has_value());
     const bool attachment = selectedRow(*m_attachments) >= 0;
@@ -733,6 +740,7 @@ void ExtrasPage::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     refreshCode();
     followTick();
+    m_grownFor = 0;
     growToShowAll();
 }
 
@@ -741,9 +749,12 @@ void ExtrasPage::growToShowAll()
     // The window grows (never shrinks) to show the three parts without scrolling, as far as
     // the screen allows; the user may make it smaller again and scroll.
     QWidget *window = this->window();
-    const int missing = m_scroll->widget()->minimumSizeHint().height() - m_scroll->viewport()->height();
-    if (missing <= 0 || window == this)
+    const int wanted = m_scroll->widget()->minimumSizeHint().height();
+    const int missing = wanted - m_scroll->viewport()->height();
+    // Once for what the page holds: a window the user made smaller stays so until more comes.
+    if (missing <= 0 || window == this || wanted <= m_grownFor)
         return;
+    m_grownFor = wanted;
     int height = window->height() + missing;
     if (const QScreen *screen = window->screen())
         height = std::min(height, screen->availableGeometry().height() - (window->frameGeometry().height() - window->height()));

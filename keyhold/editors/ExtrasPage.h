@@ -112,6 +112,8 @@ private:
     int m_scanGeneration = 0;
     bool m_filling = false;
     bool m_scanning = false;
+    // The height of the page's parts that the window last grew for.
+    int m_grownFor = 0;
 
     QScrollArea *m_scroll = nullptr;
     QTableWidget *m_fields = nullptr;

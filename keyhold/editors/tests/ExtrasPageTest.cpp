@@ -302,6 +302,22 @@ TEST_F(ExtrasPageTest, BadTwoFactorInputSaysWhyAndKeepsTheSecretThatWasThere)
     EXPECT_EQ(editor->extras().TwoFactor, ShopAddress);
 }
 
+// Another program may have stored what the tab would refuse.
+TEST_F(ExtrasPageTest, AStoredAddressThatCannotBeUsedSaysWhyAndCanBeRemoved)
+{
+    QX_KH::Account account{};
+    account.Common.Credentials.AccountName = "bob";
+    account.Extras.TwoFactor = "otpauth://hotp/Shop?secret=JBSWY3DPEHPK3PXP&counter=7";
+    ASSERT_TRUE(host.kh.set_Account(account));
+    show(editors.showAccount(WebSite, account.Common.ID, false));
+    EXPECT_EQ(page->twoFactorLabel()->text(), "T1429");
+    EXPECT_FALSE(page->codeLabel()->isVisibleTo(page));
+    EXPECT_FALSE(page->isTicking());
+    click("Extras_RemoveTwoFactor");
+    EXPECT_EQ(editor->extras().TwoFactor, "");
+    EXPECT_EQ(page->twoFactorLabel()->text(), "T1417");
+}
+
 TEST_F(ExtrasPageTest, PicturesGiveTheirQrAddressOrSayWhatTheyHold)
 {
     QImage blank(240, 240, QImage::Format_RGB32);
