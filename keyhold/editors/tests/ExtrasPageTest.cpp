@@ -5,10 +5,14 @@
 
 #include "editors/AccountEditor.h"
 #include "editors/AccountEditors.h"
+#include "editors/AttachmentsSection.h"
 #include "editors/ExtrasPage.h"
+#include "editors/FieldsSection.h"
 #include "editors/KindLayout.h"
+#include "editors/TwoFactorSection.h"
 
 #include <kh_common/QtPrinters.h>
+#include <qx_kh/Extras.h>
 
 #include <QApplication>
 #include <QClipboard>
@@ -105,12 +109,12 @@ protected:
     void scan(const QString &path)
     {
         host.scripted.expectOpenFile(path);
-        QSignalSpy read(page, &ExtrasPage::scanFinished);
+        QSignalSpy read(&page->twoFactor(), &TwoFactorSection::scanFinished);
         click("Extras_ScanPicture");
-        ASSERT_TRUE(page->scanning());
-        EXPECT_EQ(page->twoFactorLabel()->text(), "T1449");
+        ASSERT_TRUE(page->twoFactor().scanning());
+        EXPECT_EQ(page->twoFactor().nameLabel()->text(), "T1449");
         ASSERT_TRUE(read.wait(20000));
-        EXPECT_FALSE(page->scanning());
+        EXPECT_FALSE(page->twoFactor().scanning());
     }
     QX_KH::Account saveAndReload()
     {
@@ -138,7 +142,7 @@ TEST_F(ExtrasPageTest, CustomFieldsAreAddedProtectedShownCopiedRenamedAndStored)
     EXPECT_TRUE(editor->windowTitle().endsWith(u'*'));
     addField(QStringLiteral(" Recovery code "), QStringLiteral("r3c0very"));
     addField(QStringLiteral("Temporary"), QStringLiteral("x"));
-    QTableWidget *table = page->fieldTable();
+    QTableWidget *table = page->fields().table();
     ASSERT_EQ(table->rowCount(), 3);
     EXPECT_EQ(cell(table, 1, 0), "Recovery code") << "blanks at the ends go";
 
@@ -167,7 +171,7 @@ TEST_F(ExtrasPageTest, CustomFieldsAreAddedProtectedShownCopiedRenamedAndStored)
     click("Extras_RenameField");
     // A protected value is typed unseen.
     host.scripted.expectPassword(QStringLiteral("T1424"), QStringLiteral("n3w"));
-    page->editFieldValue(1);
+    page->fields().editFieldValue(1);
     table->selectRow(2);
     click("Extras_RemoveField");
 
@@ -181,8 +185,8 @@ TEST_F(ExtrasPageTest, CustomFieldsAreAddedProtectedShownCopiedRenamedAndStored)
     EXPECT_TRUE(stored.Extras.Fields[1].Protected);
 
     show(editors.showAccount(WebSite, stored.Common.ID, false));
-    EXPECT_EQ(cell(page->fieldTable(), 0, 1), "1234");
-    EXPECT_EQ(cell(page->fieldTable(), 1, 1), "########");
+    EXPECT_EQ(cell(page->fields().table(), 0, 1), "1234");
+    EXPECT_EQ(cell(page->fields().table(), 1, 1), "########");
     EXPECT_FALSE(editor->IsChanged());
 }
 
@@ -203,12 +207,12 @@ TEST_F(ExtrasPageTest, FieldNamesThatCannotStandAreRefusedBeforeTheValueIsAskedF
         EXPECT_EQ(lastPopUp(), c.message);
         EXPECT_TRUE(QX_KH::sameExtras(editor->extras(), before));
     }
-    page->fieldTable()->selectRow(1);
+    page->fields().table()->selectRow(1);
     host.scripted.expectInput(QStringLiteral("T1423"), QStringLiteral("PIN"));
     click("Extras_RenameField");
     EXPECT_EQ(lastPopUp(), "T1427");
     EXPECT_TRUE(QX_KH::sameExtras(editor->extras(), before));
-    EXPECT_EQ(cell(page->fieldTable(), 1, 0), "Other");
+    EXPECT_EQ(cell(page->fields().table(), 1, 0), "Other");
 }
 
 TEST_F(ExtrasPageTest, TwoFactorSecretsAreKeptAsTheirCanonicalAddressWithTheCurrentCode)
@@ -231,39 +235,39 @@ TEST_F(ExtrasPageTest, TwoFactorSecretsAreKeptAsTheirCanonicalAddressWithTheCurr
         EXPECT_EQ(editor->extras().TwoFactor, entry.kept);
     }
     EXPECT_TRUE(editor->windowTitle().endsWith(u'*'));
-    EXPECT_EQ(page->twoFactorLabel()->text(), "RFC");
+    EXPECT_EQ(page->twoFactor().nameLabel()->text(), "RFC");
 
     host.scripted.setNow(QDateTime::fromSecsSinceEpoch(59));
-    page->refreshCode();
-    EXPECT_EQ(page->codeLabel()->text(), "9428 7082");
-    EXPECT_EQ(page->secondsLabel()->text(), "1 s");
+    page->twoFactor().refreshCode();
+    EXPECT_EQ(page->twoFactor().codeLabel()->text(), "9428 7082");
+    EXPECT_EQ(page->twoFactor().secondsLabel()->text(), "1 s");
     host.scripted.setNow(QDateTime::fromSecsSinceEpoch(1111111111));
-    page->refreshCode();
-    EXPECT_EQ(page->codeLabel()->text(), "1405 0471");
-    EXPECT_EQ(page->secondsLabel()->text(), "29 s");
+    page->twoFactor().refreshCode();
+    EXPECT_EQ(page->twoFactor().codeLabel()->text(), "1405 0471");
+    EXPECT_EQ(page->twoFactor().secondsLabel()->text(), "29 s");
     click("Extras_CopyCode");
     EXPECT_EQ(host.copiedCodes, QStringList{"14050471"});
     EXPECT_TRUE(host.copiedSecrets.isEmpty());
 
     // The code ticks only while the page shows it.
-    EXPECT_TRUE(page->isTicking());
+    EXPECT_TRUE(page->twoFactor().isTicking());
     editor->tabs()->setCurrentIndex(0);
-    EXPECT_FALSE(page->isTicking());
+    EXPECT_FALSE(page->twoFactor().isTicking());
     editor->tabs()->setCurrentWidget(page);
-    EXPECT_TRUE(page->isTicking());
+    EXPECT_TRUE(page->twoFactor().isTicking());
 
     const QX_KH::Account stored = saveAndReload();
     EXPECT_EQ(stored.Extras.TwoFactor, entries[2].kept);
     show(editors.showAccount(WebSite, stored.Common.ID, false));
-    EXPECT_EQ(page->codeLabel()->text(), "1405 0471");
+    EXPECT_EQ(page->twoFactor().codeLabel()->text(), "1405 0471");
     // The secret it has, entered again, changes nothing.
     enterSecret(RfcAddress);
     EXPECT_FALSE(editor->IsChanged());
     click("Extras_RemoveTwoFactor");
     EXPECT_EQ(editor->extras().TwoFactor, "");
-    EXPECT_EQ(page->twoFactorLabel()->text(), "T1417");
-    EXPECT_FALSE(page->codeLabel()->isVisibleTo(page));
-    EXPECT_FALSE(page->isTicking());
+    EXPECT_EQ(page->twoFactor().nameLabel()->text(), "T1417");
+    EXPECT_FALSE(page->twoFactor().codeLabel()->isVisibleTo(page));
+    EXPECT_FALSE(page->twoFactor().isTicking());
 }
 
 TEST_F(ExtrasPageTest, BadTwoFactorInputSaysWhyAndKeepsTheSecretThatWasThere)
@@ -310,12 +314,12 @@ TEST_F(ExtrasPageTest, AStoredAddressThatCannotBeUsedSaysWhyAndCanBeRemoved)
     account.Extras.TwoFactor = "otpauth://hotp/Shop?secret=JBSWY3DPEHPK3PXP&counter=7";
     ASSERT_TRUE(host.kh.set_Account(account));
     show(editors.showAccount(WebSite, account.Common.ID, false));
-    EXPECT_EQ(page->twoFactorLabel()->text(), "T1429");
-    EXPECT_FALSE(page->codeLabel()->isVisibleTo(page));
-    EXPECT_FALSE(page->isTicking());
+    EXPECT_EQ(page->twoFactor().nameLabel()->text(), "T1429");
+    EXPECT_FALSE(page->twoFactor().codeLabel()->isVisibleTo(page));
+    EXPECT_FALSE(page->twoFactor().isTicking());
     click("Extras_RemoveTwoFactor");
     EXPECT_EQ(editor->extras().TwoFactor, "");
-    EXPECT_EQ(page->twoFactorLabel()->text(), "T1417");
+    EXPECT_EQ(page->twoFactor().nameLabel()->text(), "T1417");
 }
 
 TEST_F(ExtrasPageTest, PicturesGiveTheirQrAddressOrSayWhatTheyHold)
@@ -345,7 +349,7 @@ TEST_F(ExtrasPageTest, PicturesGiveTheirQrAddressOrSayWhatTheyHold)
         } else {
             EXPECT_EQ(host.popUps.size(), popUps);
             EXPECT_EQ(editor->extras().TwoFactor, ShopAddress);
-            EXPECT_EQ(page->twoFactorLabel()->text(), "Shop: carol");
+            EXPECT_EQ(page->twoFactor().nameLabel()->text(), "Shop: carol");
         }
     }
     const FileDialogRequest &asked = host.scripted.fileRequests().back();
@@ -358,7 +362,7 @@ TEST_F(ExtrasPageTest, APictureReadForAnAccountThatIsNoLongerShownIsDropped)
 {
     const int32_t other = addAccount(host, WebSite, "other", "pw");
     host.scripted.expectOpenFile(qrPicture(QString::fromStdString(ShopAddress), QStringLiteral("shop.png")));
-    QSignalSpy read(page, &ExtrasPage::scanFinished);
+    QSignalSpy read(&page->twoFactor(), &TwoFactorSection::scanFinished);
     click("Extras_ScanPicture");
     show(editors.showAccount(WebSite, other, false));
     ASSERT_TRUE(read.wait(20000));
@@ -375,7 +379,7 @@ TEST_F(ExtrasPageTest, AttachmentsAreBoundedReadSavedRemovedAndStored)
         host.scripted.expectOpenFile(notes);
         click("Extras_AddAttachment");
     }
-    QTableWidget *table = page->attachmentTable();
+    QTableWidget *table = page->attachments().table();
     ASSERT_EQ(table->rowCount(), 2);
     EXPECT_EQ(cell(table, 0, 0), "notes.txt");
     EXPECT_EQ(cell(table, 1, 0), "notes (2).txt") << "a second of one name is numbered";
@@ -431,7 +435,7 @@ TEST_F(ExtrasPageTest, AnAttachmentsNameFromTheFileIsProposedWithoutFoldersOrCon
     account.Extras.Attachments = {{"../../etc/pass\x07wd", "data"}};
     ASSERT_TRUE(host.kh.set_Account(account));
     show(editors.showAccount(WebSite, account.Common.ID, false));
-    page->attachmentTable()->selectRow(0);
+    page->attachments().table()->selectRow(0);
     host.scripted.expectSaveFile(std::nullopt);
     click("Extras_SaveAttachment");
     EXPECT_EQ(host.scripted.fileRequests().back().proposedName, "passwd");
