@@ -33,11 +33,14 @@ std::string Cli::usage()
            "  ls FILE [--kind KIND]          list the accounts (ID, kind, account name, description)\n"
            "  search FILE KEY                list the accounts with a text that contains KEY\n"
            "  search FILE --prompt           the same, with KEY read like a password (no echo)\n"
-           "  show FILE ID [--show-secret]   show one account; secrets only with --show-secret\n"
+           "  show FILE ID [--show-secret]   show one account with its two-factor secret (yes or no),\n"
+           "                                 custom fields and attachments; secrets only with --show-secret\n"
            "  add FILE --kind KIND --name NAME [FIELD OPTIONS] [--generate LENGTH] [--prompt FIELD]...\n"
            "                                 add an account\n"
-           "  edit FILE ID [FIELD OPTIONS] [--generate LENGTH] [--prompt FIELD]...\n"
+           "  edit FILE ID [FIELD OPTIONS] [--generate LENGTH] [--prompt FIELD]... [--remove-two-factor]\n"
            "                                 change fields of an account\n"
+           "  totp FILE ID [--seconds]       print the account's current two-factor code; with --seconds,\n"
+           "                                 then the seconds it stays valid\n"
            "  rm FILE ID                     remove an account\n"
            "  export FILE [--spreadsheet-safe]\n"
            "                                 write every account as CSV, secrets included; with\n"
@@ -72,6 +75,8 @@ std::string Cli::usage()
            "Secrets (secret-code, remind-answer, private-key, outgoing-password, pin) are never\n"
            "taken from the command line: --prompt FIELD asks for them, --generate LENGTH makes a\n"
            "random secret code. --prompt takes any text field, such as cc-number or account-number.\n"
+           "--prompt two-factor asks for the two-factor secret: the otpauth://totp/ address that the\n"
+           "site gives (as text or in its QR code) or the bare Base32 key; it is kept as an address.\n"
            "The key fields are named as Keyhold's editor captions them.\n"
            "Master passwords: 5 to 128 characters, blanks at either end removed.\n"
            "\n"
@@ -116,9 +121,9 @@ int Cli::run(std::span<const std::string> words)
         } else if (command == "show") {
             show(Arguments(rest, {"show-secret"}));
         } else if (command == "add") {
-            add(Arguments(rest));
+            add(Arguments(rest, {"remove-two-factor"}));
         } else if (command == "edit") {
-            edit(Arguments(rest));
+            edit(Arguments(rest, {"remove-two-factor"}));
         } else if (command == "rm") {
             remove(Arguments(rest));
         } else if (command == "export") {
@@ -143,6 +148,8 @@ int Cli::run(std::span<const std::string> words)
             deleted(Arguments(rest));
         } else if (command == "undelete") {
             undelete(Arguments(rest));
+        } else if (command == "totp") {
+            totp(Arguments(rest, {"seconds"}));
         } else {
             throw usageError("unknown command '" + command + "'; 'kh-cli help' lists the commands");
         }

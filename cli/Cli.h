@@ -2,7 +2,7 @@
 // on one KH store object. Output goes to out, messages and prompts to err; secrets
 // come only through SecretInput. Cli.cpp dispatches; the subcommands live in files by
 // group (ReadCommands, WriteCommands, TransferCommands, HealthCommand, MergeCommand,
-// GenerateCommand, HistoryCommands), on the shared steps of OpenAndSave and Prompts.
+// GenerateCommand, HistoryCommands, TwoFactor), on the shared steps of OpenAndSave and Prompts.
 #pragma once
 
 #include "SecretInput.h"
@@ -55,6 +55,8 @@ private:
     void deleted(const Arguments& args);
     void undelete(const Arguments& args);
 
+    void totp(const Arguments& args);
+
     // Asks for the master password and loads the file; answers its full path.
     std::string open(const std::string& file, const std::string& prompt = "Master password: ");
     // Runs attempt with the typed master password without blanks at its ends, and once
@@ -73,6 +75,8 @@ private:
     void printListed(const std::vector<QX_KH::Account>& accounts);
     void printListed(const std::vector<QX_KH::AccountSummary>& summaries);
     void printLine(int32_t id, QX_KH::Accounts kind, const std::string& name, const std::string& description);
+    // show's lines of the two-factor secret, the custom fields and the attachments.
+    void showExtras(const QX_KH::AccountExtras& extras, bool showSecret);
 
     // Tells why a file did not open, as the line of a failure.
     static std::string loadFailure(QX_KH::LoadResult result, const std::string& file);

@@ -128,6 +128,22 @@ void Cli::show(const Arguments& args)
                 field(own);
         }
     }
+    showExtras(account.Extras, showSecret);
+}
+
+void Cli::showExtras(const QX_KH::AccountExtras& extras, bool showSecret)
+{
+    const bool twoFactor = !extras.TwoFactor.empty();
+    out_ << "Two-factor: " << (twoFactor ? "yes" : "no") << '\n';
+    if (twoFactor && showSecret)
+        out_ << "Two-factor address: " << printable(extras.TwoFactor, false) << '\n';
+    for (const auto& custom : extras.Fields) {
+        const bool hidden = custom.Protected && !showSecret;
+        out_ << "Field " << printable(custom.Name, false) << (custom.Protected ? " (protected)" : "") << ": "
+             << (hidden ? std::string(Hidden) : printable(custom.Value, true)) << '\n';
+    }
+    for (const auto& attachment : extras.Attachments)
+        out_ << "Attachment " << printable(attachment.Name, false) << ": " << attachment.Data.size() << " bytes\n";
 }
 
 void Cli::info(const Arguments& args)

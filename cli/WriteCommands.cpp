@@ -4,6 +4,7 @@
 #include "ArgumentValues.h"
 #include "Arguments.h"
 #include "CliError.h"
+#include "TwoFactor.h"
 
 #include <kh_csv/DateText.h>
 #include <kh_csv/Fields.h>
@@ -13,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <unistd.h>
 
 namespace KhCli {
@@ -42,11 +44,16 @@ struct FieldChanges {
     std::vector<Change> changes;
     std::vector<const FieldInfo*> prompted;
     int32_t generateLength = 0;
+    bool promptTwoFactor = false;
+    bool removeTwoFactor = false;
 };
 
 // Options that add and edit take besides the fields.
 constexpr std::string_view GenerateOption = "generate";
 constexpr std::string_view PromptOption = "prompt";
+constexpr std::string_view RemoveTwoFactorOption = "remove-two-factor";
+// What --prompt names for the two-factor secret, which is no field of the layout.
+constexpr std::string_view TwoFactorField = "two-factor";
 
 bool namesAnyField(std::string_view option)
 {
@@ -64,6 +71,19 @@ const FieldInfo& fieldOfKind(const std::string& option, Accounts kind)
     if (namesAnyField(option))
         throw usageError("--" + option + " is no field of " + kindName(kind) + " accounts");
     throw usageError("unknown option --" + option);
+}
+
+// The two-factor options of add and edit, checked before the file is opened: at most one
+// --prompt two-factor, and not with --remove-two-factor.
+void checkTwoFactorOptions(const Arguments& args)
+{
+    const auto prompts = std::count_if(args.options().begin(), args.options().end(), [](const auto& option) {
+        return option.first == PromptOption && option.second == TwoFactorField;
+    });
+    if (prompts > 1)
+        throw usageError("the field two-factor is given more than once");
+    if (prompts > 0 && args.has(RemoveTwoFactorOption))
+        throw usageError("--prompt two-factor and --remove-two-factor both set the two-factor secret");
 }
 
 // Reads the field options of add and edit; `ignored` are options the caller handles.
@@ -84,6 +104,14 @@ FieldChanges readFieldChanges(const Arguments& args, Accounts kind, std::initial
             if (result.generateLength != 0)
                 throw usageError("option --generate given more than once");
             result.generateLength = parseNumber(value, 1, MaximumPasswordLength, "the length of --generate");
+            continue;
+        }
+        if (option == RemoveTwoFactorOption) {
+            result.removeTwoFactor = true;
+            continue;
+        }
+        if (option == PromptOption && value == TwoFactorField) {
+            result.promptTwoFactor = true;
             continue;
         }
         if (option == PromptOption) {
@@ -112,6 +140,23 @@ FieldChanges readFieldChanges(const Arguments& args, Accounts kind, std::initial
     if (promptsSecretCode && result.generateLength != 0)
         throw usageError("--generate and --prompt secret-code both set the secret code");
     return result;
+}
+
+// The prompted fields in the order given, then the two-factor secret, which takes the
+// account's description and name as its label when it is a bare Base32 key.
+void readPrompted(Account& account, const FieldChanges& changes,
+                  const std::function<Secret(const std::string&, const std::string&)>& readSecret)
+{
+    for (const FieldInfo* field : changes.prompted)
+        textOf(account, *field) = readSecret(std::string(field->label) + ": ", std::string(field->label)).text();
+    if (changes.promptTwoFactor) {
+        const Secret typed =
+            readSecret("Two-factor secret (otpauth:// address or Base32 key): ", "two-factor secret");
+        account.Extras.TwoFactor =
+            twoFactorAddress(typed.text(), account.Common.Description, account.Common.Credentials.AccountName);
+    }
+    if (changes.removeTwoFactor)
+        account.Extras.TwoFactor.clear();
 }
 
 void applyChange(Account& account, const FieldInfo& field, const std::string& value)
@@ -180,6 +225,9 @@ void Cli::add(const Arguments& args)
         throw usageError("add needs --name NAME, the account name");
     if (isBlank(*name))
         throw usageError("the account name is blank");
+    if (args.has(RemoveTwoFactorOption))
+        throw usageError("--remove-two-factor is for edit: a new account has no two-factor secret");
+    checkTwoFactorOptions(args);
     const FieldChanges changes = readFieldChanges(args, kind, {"kind"});
 
     const std::string& file = args.positionals()[0];
@@ -189,8 +237,9 @@ void Cli::add(const Arguments& args)
     account.Common.Credentials.SecretCodeExpiration = NoExpiration;
     for (const auto& change : changes.changes)
         applyChange(account, *change.field, change.value);
-    for (const FieldInfo* field : changes.prompted)
-        textOf(account, *field) = readSecret(std::string(field->label) + ": ", std::string(field->label)).text();
+    readPrompted(account, changes, [this](const std::string& prompt, const std::string& what) {
+        return readSecret(prompt, what);
+    });
     if (changes.generateLength > 0)
         account.Common.Credentials.SecretCode = randomPassword(kh(), changes.generateLength);
     storeAndSave(account, file, "Added");
@@ -219,11 +268,13 @@ void Cli::edit(const Arguments& args)
         throw usageError("nothing to change; give field options such as --description TEXT");
     // Check what can be checked before the kind is known.
     for (const auto& [option, value] : args.options()) {
-        if (option == GenerateOption)
+        if (option == GenerateOption || option == RemoveTwoFactorOption ||
+            (option == PromptOption && value == TwoFactorField))
             continue;
         if (!namesAnyField(option == PromptOption ? value : option))
             throw usageError("unknown " + (option == PromptOption ? "field " + value : "option --" + option));
     }
+    checkTwoFactorOptions(args);
     const auto name = args.value("name");
     if (name && isBlank(*name))
         throw usageError("the account name is blank");
@@ -236,8 +287,9 @@ void Cli::edit(const Arguments& args)
     const FieldChanges changes = readFieldChanges(args, account.Type, {});
     for (const auto& change : changes.changes)
         applyChange(account, *change.field, change.value);
-    for (const FieldInfo* field : changes.prompted)
-        textOf(account, *field) = readSecret(std::string(field->label) + ": ", std::string(field->label)).text();
+    readPrompted(account, changes, [this](const std::string& prompt, const std::string& what) {
+        return readSecret(prompt, what);
+    });
     if (changes.generateLength > 0)
         account.Common.Credentials.SecretCode = randomPassword(kh(), changes.generateLength);
     if (isBlank(account.Common.Credentials.AccountName))

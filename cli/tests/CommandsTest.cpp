@@ -139,7 +139,7 @@ TEST_F(CommandsTest, RoundTripThroughEverySubcommand)
          pw,
          0,
          Eq("ID: 2\nKind: CreditCards\nAccount name: bob\nSecret code: ********\nExpiration: 2020-01-31\n"
-            "Bank name: First Bank\nCC number: 4111 1111\nPIN: ********\nThis is my account: yes\n")},
+            "Bank name: First Bank\nCC number: 4111 1111\nPIN: ********\nThis is my account: yes\nTwo-factor: no\n")},
         {{"show", "{dir}/a.kh", "2", "--show-secret"},
          pw,
          0,
@@ -153,7 +153,7 @@ TEST_F(CommandsTest, RoundTripThroughEverySubcommand)
          0,
          Eq("ID: 1\nKind: WebSites\nDescription: Web mail\nAccount name: alice\nSecret code: ********\n"
             "Website url: https://mail.example.com\nEmail: Alice@Example.com\nNotes: two\n    lines\n"
-            "This is my account: no\n")},
+            "This is my account: no\nTwo-factor: no\n")},
         {{"rm", "{dir}/a.kh", "3"}, pw, 0, Eq("Removed account 3\n")},
         {{"ls", "{dir}/a.kh"}, pw, 0, Eq("2\tCreditCards\tbob\t\n1\tWebSites\talice\tWeb mail\n")},
     });

@@ -8,6 +8,7 @@
 #include "list/ListViewHandling.h"
 
 #include <editors/AccountEditors.h>
+#include <editors/TwoFactorEntry.h>
 #include <kh_common/Platform.h>
 #include <kh_common/SharedForm.h>
 #include <qx_kh/KH.h>
@@ -196,6 +197,31 @@ void AccountCommands::copy_Secret(const QString &secret, const QString &accountN
 {
     clipboardWatch_.put(secret, true);
     objects_.showPopUpMessage(translate(25) + accountName + translate(26), PopUpSecs, PopUpInformation);
+}
+
+void AccountCommands::copy_TwoFactorCode()
+{
+    const int id = list_.get_SelectedID();
+    if (id <= 0) {
+        objects_.showPopUpMessage(translate(822), PopUpSecs, PopUpWarning);
+        return;
+    }
+    const QX_KH::Account account = objects_.store.get_Account_ByID(id, toKind(list_.get_SelectedKind()));
+    const KhOtp::ParseResult parsed = KhOtp::parseOtpAuth(account.Extras.TwoFactor);
+    CurrentCode current;
+    if (account.Common.ID == id && parsed.ok())
+        current = currentCode(parsed.parameters, objects_.platform.now().toSecsSinceEpoch());
+    if (current.code.empty()) {
+        objects_.showPopUpMessage(translate(Texts::TextNoTwoFactorSecret), PopUpSecs, PopUpWarning);
+        return;
+    }
+    copy_Code(fromStd(current.code), fromStd(account.Common.Credentials.AccountName));
+}
+
+void AccountCommands::copy_Code(const QString &code, const QString &accountName)
+{
+    clipboardWatch_.put(code, true);
+    objects_.showPopUpMessage(translate(Texts::TextTwoFactorCopied).arg(accountName), PopUpSecs, PopUpInformation);
 }
 
 void AccountCommands::export_Accounts()

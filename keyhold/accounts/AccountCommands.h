@@ -37,6 +37,10 @@ public:
     void copy_Password();
     // Copies a secret of the account through the watch, with the secret code's notice.
     void copy_Secret(const QString &secret, const QString &accountName);
+    // Copies the selected account's current two-factor code through the watch.
+    void copy_TwoFactorCode();
+    // Copies a two-factor code of the account through the watch, with the code's notice.
+    void copy_Code(const QString &code, const QString &accountName);
     void export_Accounts();
     void generate_Password();
     void generate_Train();

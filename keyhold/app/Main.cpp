@@ -13,6 +13,7 @@
 #include "file/InputPassword.h"
 #include "list/AccountList.h"
 #include "list/KindBar.h"
+#include "list/TwoFactorPanel.h"
 #include "windows/FileWindows.h"
 
 #include <editors/AccountEditors.h>
@@ -113,6 +114,8 @@ void Main::connect_Menus()
         {"menu_copy_account_main", [commands] { commands->copy_AccountName(); }},
         {"menu_copy_password", [commands] { commands->copy_Password(); }},
         {"menu_copy_password_main", [commands] { commands->copy_Password(); }},
+        {"menu_copy_twofactor", [commands] { commands->copy_TwoFactorCode(); }},
+        {"menu_copy_twofactor_main", [commands] { commands->copy_TwoFactorCode(); }},
         {"menu_export_account", [commands] { commands->export_Accounts(); }},
         {"menu_export_account_main", [commands] { commands->export_Accounts(); }},
         {"menu_find_account", [list] { list->show_Find(); }},
@@ -151,6 +154,8 @@ void Main::build_Layout()
     bar->setFixedHeight(px(330));
     bar->addWidget(&list_->statusPanel(1), 1);
     bar->addWidget(&list_->statusPanel(2), 1);
+    twoFactor_ = new TwoFactorPanel(objects_, *list_, *this);
+    bar->addPermanentWidget(&twoFactor_->panel());
 
     inactivity_ = new QX_Inactivity::QX_Inactivity_(this);
     inactivity_->setObjectName(QStringLiteral("QX_Inactivity_1"));
@@ -201,6 +206,7 @@ void Main::connect_Parts()
     });
 
     connect(list, &AccountList::selectionChanged, this, &Main::update_SelectionMenus);
+    connect(twoFactor_, &TwoFactorPanel::availabilityChanged, menus_, &MainMenus::setTwoFactor);
     connect(list, &AccountList::commandRequested, this, &Main::kindBar_Command);
     connect(list, &AccountList::accountActivated, commands,
             [commands](int id, int kind) { commands->show_Account(id, kind, false); });
@@ -261,6 +267,7 @@ void Main::Form_Load(const QString &FileToOpen)
     objects_.translator.set_Language(Funzioni::get_LanguageUsed().toStdString());
     qtLanguage_.apply(translate(TextLocaleName));
     translateWindow(*this);
+    menus_->setNumberedTexts([this](int index) { return translate(index); });
     update_caption();
     build_LanguagesMenu();
     check_Language(Funzioni::get_LanguageUsed());
@@ -320,6 +327,11 @@ void Main::showPopUpMessage(const QString &message, int secs, int kind)
 void Main::copySecret(const QString &secret, const QString &accountName)
 {
     commands_->copy_Secret(secret, accountName);
+}
+
+void Main::copyTwoFactorCode(const QString &code, const QString &accountName)
+{
+    commands_->copy_Code(code, accountName);
 }
 
 QString Main::hiddenChar()
@@ -394,6 +406,8 @@ void Main::update_SelectionMenus()
     if (id > 0)
         address = fromStd(objects_.store.get_URL_ByID(id, toKind(list_->get_SelectedKind())));
     menus_->setSelection(loaded && list_->model().rowCount() > 0, address, translate(28), translate(29));
+    twoFactor_->follow();
+    menus_->setTwoFactor(twoFactor_->hasCode());
 }
 
 void Main::build_RecentMenu()
@@ -509,7 +523,9 @@ void Main::choose_Language(const QString &Language)
     // Texts fetched by index follow at once too, so the whole window speaks the new language.
     objects_.translator.set_Language(Language.toStdString());
     qtLanguage_.apply(translate(TextLocaleName));
+    menus_->setNumberedTexts([this](int index) { return translate(index); });
     list_->retranslate();
+    twoFactor_->refresh();
     update_caption();
 }
 

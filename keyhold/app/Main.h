@@ -25,6 +25,7 @@ class AutoLock;
 class FileSession;
 class FileWindows;
 class MainMenus;
+class TwoFactorPanel;
 
 // The main window: the menus (MainMenus), the caption and the status bar, around
 // the parts it composes and wires together: the open file's session (FileSession, with
@@ -54,6 +55,7 @@ public:
     AccountCommands &commands() const { return *commands_; }
     FileWindows &fileWindows() const { return *fileWindows_; }
     AutoLock &autoLock() const { return *autoLock_; }
+    TwoFactorPanel &twoFactorPanel() const { return *twoFactor_; }
     QX_Inactivity::QX_Inactivity_ *inactivityMonitor() const { return inactivity_; }
 
     // EditorHost
@@ -65,6 +67,7 @@ public:
     QString languageUsed() override;
     void showPopUpMessage(const QString &message, int secs, int kind) override;
     void copySecret(const QString &secret, const QString &accountName) override;
+    void copyTwoFactorCode(const QString &code, const QString &accountName) override;
     QString hiddenChar() override;
     void setHiddenChar(const QString &value) override;
     int lastType() override;
@@ -119,6 +122,7 @@ private:
     std::unique_ptr<AccountCommands> commands_;
     std::unique_ptr<FileWindows> fileWindows_;
     AutoLock *autoLock_ = nullptr;
+    TwoFactorPanel *twoFactor_ = nullptr;
 
     MainMenus *menus_ = nullptr;
     QPointer<QWidget> aboutBox_;

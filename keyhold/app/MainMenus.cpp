@@ -130,6 +130,8 @@ void MainMenus::build_ManagerMenu()
         QKeySequence(QStringLiteral("Ctrl+F1")));
     add(managerMenu_, "menu_copy_password_main", QStringLiteral("Copy password to the clipboard"),
         QKeySequence(QStringLiteral("Ctrl+F2")));
+    add(managerMenu_, "menu_copy_twofactor_main", QStringLiteral("Copy two-factor code"),
+        QKeySequence(QStringLiteral("Ctrl+T")));
     add(managerMenu_, "menu_export_account_main", QStringLiteral("Export account(s) to the clipboard"), {});
     add(managerMenu_, "menu_visit_website_main", QStringLiteral("Jump to web site"), QKeySequence(QStringLiteral("Ctrl+J")))
         ->setVisible(false);
@@ -146,6 +148,7 @@ void MainMenus::build_ContextMenu()
     hiddenMenu_->setObjectName(QStringLiteral("menu_hidden"));
     add(hiddenMenu_, "menu_copy_account", QStringLiteral("Copy account to the clipboard"), {});
     add(hiddenMenu_, "menu_copy_password", QStringLiteral("Copy password to the clipboard"), {});
+    add(hiddenMenu_, "menu_copy_twofactor", QStringLiteral("Copy two-factor code"), {});
     add(hiddenMenu_, "menu_export_account", QStringLiteral("Export account(s) to the clipboard"), {});
     add(hiddenMenu_, "menu_visit_website", QStringLiteral("Jump to web site"), {})->setVisible(false);
     hiddenMenu_->addSeparator();
@@ -220,6 +223,18 @@ void MainMenus::setSelection(bool hasItems, const QString &address, const QStrin
                              "menu_delete_account", "menu_delete_hidden_account", "menu_duplicate_account",
                              "menu_duplicate_hidden_account"})
         action(name)->setEnabled(hasItems);
+}
+
+void MainMenus::setTwoFactor(bool available)
+{
+    for (const char *name : {"menu_copy_twofactor", "menu_copy_twofactor_main"})
+        action(name)->setEnabled(available);
+}
+
+void MainMenus::setNumberedTexts(const std::function<QString(int)> &translate)
+{
+    for (const char *name : {"menu_copy_twofactor", "menu_copy_twofactor_main"})
+        action(name)->setText(translate(TextCopyTwoFactor));
 }
 
 void MainMenus::setRecentFiles(const QStringList &entries)

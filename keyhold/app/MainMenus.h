@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 
 class QAction;
@@ -32,6 +33,10 @@ public:
     // of the selected account (blank: hidden). jumpCaptions are the texts before it.
     void setSelection(bool hasItems, const QString &address, const QString &jumpCaption,
                       const QString &jumpMainCaption);
+    // The entries that copy the selected account's two-factor code: on while it has one.
+    void setTwoFactor(bool available);
+    // The captions that come from numbered texts rather than from the window's own.
+    void setNumberedTexts(const std::function<QString(int)> &translate);
     void setRecentFiles(const QStringList &entries);
     // The Languages menu: the default language first, then the others in file order.
     void setLanguages(const QString &defaultLanguage, const QStringList &others);

@@ -98,6 +98,12 @@ inline constexpr int TextRecoveryNothingNew = 1338;
 inline constexpr int TextTypeColumn = 14;
 inline constexpr int TextDescriptionColumn = 16;
 inline constexpr int TextAccountNameColumn = 18;
+// Texts of the selected account's two-factor code in the main window (1400 to 1444 and
+// 1449 are the editor's Extras tab: editors/ExtrasTexts.h).
+inline constexpr int TextCopyTwoFactor = 1445;
+inline constexpr int TextTwoFactorCopied = 1446; // %1: the account name
+inline constexpr int TextTwoFactorPanel = 1447;  // %1: the code, %2: its seconds left
+inline constexpr int TextNoTwoFactorSecret = 1448;
 
 inline QX_KH::Accounts toKind(int kind)
 {

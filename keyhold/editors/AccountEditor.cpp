@@ -4,6 +4,7 @@
 #include "EditorHost.h"
 #include "EditorPage.h"
 #include "ExpirationPicker.h"
+#include "ExtrasPage.h"
 #include "HistoryPage.h"
 #include "MultiLineBox.h"
 #include "SecretMask.h"
@@ -320,6 +321,7 @@ void AccountEditor::buildFrame()
         markChanged();
     });
 
+    new ExtrasPage(*this, m_host, *m_tabs);
     m_history = new HistoryPage(*this, m_host, *m_tabs);
 
     m_tabs->setCurrentIndex(CommonTab);
@@ -484,6 +486,7 @@ void AccountEditor::Populate(int32_t id, bool leaveIdEmpty)
     else
         m_shown = std::move(account);
     m_history->invalidate();
+    emit extrasReplaced();
 }
 
 void AccountEditor::keepChangesMadeSince(Account &account)

@@ -39,6 +39,8 @@ public:
     // Copies a secret of the account (a past secret code, a two-factor code, a protected
     // field) as the main window copies secret codes: marked, and taken off after a minute.
     virtual void copySecret(const QString &secret, const QString &accountName) = 0;
+    // The same for the account's current two-factor code, with a notice that names it.
+    virtual void copyTwoFactorCode(const QString &code, const QString &accountName) { copySecret(code, accountName); }
 
     // The setting HiddenChar, trimmed; "#" while it has never been written.
     virtual QString hiddenChar() = 0;

@@ -1,7 +1,9 @@
 // Takes the pictures of the main window, the master password dialog, the password
 // health report, the import preview, the change master password dialog, an editor's
-// History tab and the recently deleted accounts shown in the README, and of the thirteen editors in every language of the language file, drawn
-// offscreen from a sample password file: keyhold_screenshots <folder> [scale factor].
+// History tab, the recently deleted accounts, the main window with a two-factor code and
+// the editor's Extras tab shown in the README, and of the thirteen editors in every
+// language of the language file, drawn offscreen from a sample password file:
+// keyhold_screenshots <folder> [scale factor].
 #include "accounts/AccountCommands.h"
 #include "app/Funzioni.h"
 #include "app/IniAccess.h"
@@ -9,6 +11,7 @@
 #include "file/FileSession.h"
 #include "file/InputPassword.h"
 #include "windows/DeletedWindow.h"
+#include "list/AccountList.h"
 #include "windows/FileWindows.h"
 #include "windows/HealthWindow.h"
 #include "windows/ImportPreview.h"
@@ -127,6 +130,13 @@ int main(int argc, char **argv)
             account.Common.Credentials.SecretCode = a.secret;
             account.Common.Credentials.SecretCodeExpiration = a.expiresIn != 0 ? today + a.expiresIn : 2;
             account.Common.Modified = today - a.changedAgo;
+            // RFC 4648's example key, which documentation everywhere uses: no real secret.
+            if (a.kind == QX_KH::Accounts::MailBox) {
+                account.Extras.TwoFactor = "otpauth://totp/Home%20mail:john@example.org?secret=JBSWY3DPEHPK3PXP"
+                                           "&issuer=Home%20mail&algorithm=SHA1&digits=6&period=30";
+                account.Extras.Fields = {{"Customer number", "40-1177-23", false}, {"Backup PIN", "9137", true}};
+                account.Extras.Attachments = {{"recovery-codes.txt", "1111-2222\n3333-4444\n5555-6666\n"}};
+            }
             maker.set_Account(account);
         }
         // An account changed twice, for its History tab, and one deleted.
@@ -176,6 +186,22 @@ int main(int argc, char **argv)
     window.grab().save(out + QStringLiteral("/main-window.png"));
     if (!store.isLoaded())
         return 1;
+
+    for (const QX_KH::AccountSummary &summary : [&] {
+             std::vector<QX_KH::AccountSummary> all;
+             store.get_AccountSummaries(all, QX_KH::Accounts::MailBox);
+             return all;
+         }()) {
+        const int kind = static_cast<int>(QX_KH::Accounts::MailBox);
+        window.list().select_Account(summary.ID, kind);
+        QApplication::processEvents();
+        window.grab().save(out + QStringLiteral("/two-factor.png"));
+        Keyhold::AccountEditor *editor = window.commands().editors().showAccount(kind, summary.ID, false);
+        editor->tabs()->setCurrentIndex(editor->tabs()->count() - 1);
+        QApplication::processEvents();
+        editor->grab().save(out + QStringLiteral("/editor-extras.png"));
+        editor->close();
+    }
 
     Keyhold::HealthWindow *health = window.fileWindows().show_Health();
     QApplication::processEvents();

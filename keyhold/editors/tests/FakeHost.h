@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,11 @@ public:
     QX_KH::KH &store() override { return kh; }
     Platform &platform() override { return scripted; }
     QWidget *ownerWindow() override { return &owner; }
-    QString translate(int index) override { return QStringLiteral("T%1").arg(index); }
+    QString translate(int index) override
+    {
+        const auto given = texts.find(index);
+        return given != texts.end() ? given->second : QStringLiteral("T%1").arg(index);
+    }
     void translateWindow(QWidget &) override { ++translatedWindows; }
     QString languageUsed() override { return QStringLiteral("English"); }
     void showPopUpMessage(const QString &message, int secs, int kind) override
@@ -46,6 +51,11 @@ public:
     void copySecret(const QString &secret, const QString &accountName) override
     {
         copiedSecrets.push_back(secret);
+        copiedFor = accountName;
+    }
+    void copyTwoFactorCode(const QString &code, const QString &accountName) override
+    {
+        copiedCodes.push_back(code);
         copiedFor = accountName;
     }
     QString hiddenChar() override { return mask; }
@@ -69,6 +79,8 @@ public:
         return texts;
     }
 
+    // Texts a test gives in place of "T<index>", such as one with a place for a number.
+    std::map<int, QString> texts;
     QTemporaryDir dir;
     std::string path;
     QX_KH::KH kh;
@@ -84,6 +96,7 @@ public:
     bool pendingNew = false;
     std::vector<int> listedKinds;
     QStringList copiedSecrets;
+    QStringList copiedCodes;
     QString copiedFor;
     int barUpdates = 0;
 };

@@ -31,7 +31,7 @@ using QX_KH::Account;
 using QX_KH::Accounts;
 
 constexpr int WebSite = 0;
-constexpr int HistoryTab = 3;
+constexpr int HistoryTab = 4; // after Common, the kind's, Advanced and Extras
 
 QString T(int index)
 {
@@ -127,7 +127,7 @@ TEST_F(HistoryPageTest, ANewAccountAndAnUnchangedOneSayTheyHaveNoEarlierVersions
         SCOPED_TRACE(id ? "unchanged account" : "new account");
         AccountEditor *editor = id ? editors.showAccount(WebSite, *id, false) : editors.showNew(WebSite);
         ASSERT_NE(editor, nullptr);
-        ASSERT_EQ(editor->tabs()->count(), 4);
+        ASSERT_EQ(editor->tabs()->count(), 5);
         EXPECT_EQ(editor->tabs()->tabText(HistoryTab), T(TextHistoryTab));
         editor->tabs()->setCurrentIndex(HistoryTab);
         HistoryPage &page = *editor->historyPage();

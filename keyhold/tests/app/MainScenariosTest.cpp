@@ -226,7 +226,8 @@ TEST_P(WithoutAFile, NothingNeedingAFileRuns)
     for (const char *name : {"menu_save", "menu_close", "menu_new_account", "menu_new_bank", "menu_edit_account",
                              "menu_delete_account", "menu_find_account", "menu_copy_password_main",
                              "menu_export_account_main", "menu_visit_website_main", "menu_showAll",
-                             "menu_new_hidden_account", "menu_copy_password"})
+                             "menu_new_hidden_account", "menu_copy_password", "menu_copy_twofactor_main",
+                             "menu_copy_twofactor"})
         EXPECT_FALSE(action(name)->isEnabled()) << name;
     EXPECT_TRUE(action("menu_exit")->isEnabled());
     EXPECT_TRUE(action("menu_open")->isEnabled());

@@ -1,0 +1,39 @@
+// What a user enters as an account's two-factor secret, turned into what the account keeps
+// (the canonical otpauth://totp/ address), and the code that it gives. No Qt, so that it is
+// tested as a table.
+#pragma once
+
+#include <kh_otp/OtpAuth.h>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Keyhold {
+
+struct TwoFactorEntry {
+    KhOtp::ParseStatus status = KhOtp::ParseStatus::NotOtpAuth;
+    std::string address; // ok(): the canonical address to keep
+
+    bool ok() const { return status == KhOtp::ParseStatus::Ok; }
+};
+
+// An otpauth address keeps its own label. A bare Base32 secret has none: it takes the
+// account's description as the issuer and its name as the account, each trimmed and only
+// when it is clean text of a sensible length, so that the address names what it is for.
+[[nodiscard]] TwoFactorEntry readTwoFactorEntry(std::string_view text, std::string_view description,
+                                                std::string_view accountName);
+
+// The code at a unix time and the seconds it stays; an empty code when the parameters are
+// out of their ranges.
+struct CurrentCode {
+    std::string code;
+    int secondsLeft = 0;
+};
+[[nodiscard]] CurrentCode currentCode(const KhOtp::TotpParameters &parameters, int64_t unixTime);
+
+// The code in two groups split by a blank, as authenticator apps show it ("123 456",
+// "1234 5678"; of an odd number of digits the second group is the longer).
+[[nodiscard]] std::string groupedCode(std::string_view code);
+
+} // namespace Keyhold
