@@ -37,6 +37,8 @@ public:
     void copy_Password();
     // Copies a secret of the account through the watch, with the secret code's notice.
     void copy_Secret(const QString &secret, const QString &accountName);
+    // Asks for the selected account to be typed into the window the user came from.
+    void autoType_Selected();
     void export_Accounts();
     void generate_Password();
     void generate_Train();
@@ -63,6 +65,8 @@ public:
 signals:
     // Accounts were deleted: the file holds unsaved changes.
     void accountsChanged();
+    // The user asked for the account to be typed by auto-type.
+    void autoTypeRequested(int id, int kind);
 
 private:
     // True when a new account may be started: asks first while another one is pending.
