@@ -274,7 +274,7 @@ void AutoType::perform(int id, int kind)
         notice(translate(TextNoTargetWindow));
         return;
     }
-    typeAccount(id, kind, last_->id, StepBack::Minimize);
+    typeAccount(id, kind, last_->id, Origin::Menu);
 }
 
 void AutoType::shortcutReadable()
@@ -371,7 +371,7 @@ void AutoType::typeForWindow(const Target &target)
         return;
     }
     if (matches.size() == 1) {
-        typeAccount(matches.front().id, accounts.kinds[matches.front().index], target.id, StepBack::No);
+        typeAccount(matches.front().id, accounts.kinds[matches.front().index], target.id, Origin::Shortcut);
         return;
     }
     std::vector<AutoTypeChooser::Row> rows;
@@ -384,7 +384,7 @@ void AutoType::typeForWindow(const Target &target)
     chooser_ = new AutoTypeChooser(objects_, shownTitle(target.title), std::move(rows));
     const KhAutoType::WindowId window = target.id;
     connect(chooser_, &AutoTypeChooser::chosen, this,
-            [this, window](int id, int kind) { typeAccount(id, kind, window, StepBack::No); });
+            [this, window](int id, int kind) { typeAccount(id, kind, window, Origin::Shortcut); });
     chooser_->show();
     chooser_->raise();
     chooser_->activateWindow();
@@ -396,7 +396,7 @@ void AutoType::close_Chooser()
         chooser_->close();
 }
 
-void AutoType::typeAccount(int id, int kind, KhAutoType::WindowId window, StepBack stepBack)
+void AutoType::typeAccount(int id, int kind, KhAutoType::WindowId window, Origin origin)
 {
     const QX_KH::Account account = objects_.store.get_Account_ByID(id, toKind(kind));
     if (!objects_.store.isLoaded() || id <= 0 || account.Common.ID != id) {
@@ -422,15 +422,21 @@ void AutoType::typeAccount(int id, int kind, KhAutoType::WindowId window, StepBa
         notice(translate(TextValueNotText));
         return;
     }
-    if (stepBack == StepBack::Minimize)
+    if (origin == Origin::Menu)
         window_.showMinimized();
-    startRun(window, std::move(prepared.steps));
+    std::vector<KhAutoType::Step> steps;
+    steps.reserve(prepared.steps.size() + 1);
+    if (origin == Origin::Shortcut && timing_.shortcutKeyRelease.count() > 0)
+        steps.emplace_back(KhAutoType::Pause{static_cast<unsigned>(timing_.shortcutKeyRelease.count())});
+    for (KhAutoType::Step &step : prepared.steps)
+        steps.push_back(std::move(step));
+    startRun(window, std::move(steps));
 }
 
 void AutoType::startRun(KhAutoType::WindowId window, std::vector<KhAutoType::Step> steps)
 {
     stopRun();
-    run_ = std::make_unique<KhAutoType::TypingRun>(*desktop_, window, std::move(steps), options_);
+    run_ = std::make_unique<KhAutoType::TypingRun>(*desktop_, window, std::move(steps), timing_.typing);
     tick();
 }
 

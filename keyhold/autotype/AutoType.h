@@ -70,8 +70,15 @@ public:
     // The file is closing: the chooser's accounts go with it.
     void close_Chooser();
 
+    // The pauses of typing. While the shortcut's own key is down its grab is active and
+    // keystrokes go to the grab, not the window; the run waits for the modifiers only,
+    // which may come up first, so typing from the shortcut waits a little longer.
+    struct Timing {
+        KhAutoType::TypingOptions typing;
+        std::chrono::milliseconds shortcutKeyRelease{150};
+    };
     // Tests type without the pauses.
-    void setTypingOptions(const KhAutoType::TypingOptions &options) { options_ = options; }
+    void setTiming(const Timing &timing) { timing_ = timing; }
     bool typing() const { return static_cast<bool>(run_); }
     AutoTypeChooser *chooser() const;
     ShortcutDialog *shortcutDialog() const;
@@ -88,7 +95,8 @@ private:
         KhAutoType::WindowId id = 0;
         std::string title;
     };
-    enum class StepBack { No, Minimize };
+    // From the menu Keyhold steps back; from the shortcut its key may still be held.
+    enum class Origin { Menu, Shortcut };
 
     bool isOurs(KhAutoType::WindowId id) const;
     // Remembers the window when it is another program's; false when it is not.
@@ -100,7 +108,7 @@ private:
     QString fileToOpen() const;
     void fileOpened();
     void typeForWindow(const Target &target);
-    void typeAccount(int id, int kind, KhAutoType::WindowId window, StepBack stepBack);
+    void typeAccount(int id, int kind, KhAutoType::WindowId window, Origin origin);
     void startRun(KhAutoType::WindowId window, std::vector<KhAutoType::Step> steps);
     void stopRun();
     void tick();
@@ -125,7 +133,7 @@ private:
     QPointer<AutoTypeChooser> chooser_;
     QPointer<ShortcutDialog> shortcutDialog_;
 
-    KhAutoType::TypingOptions options_;
+    Timing timing_;
     std::unique_ptr<KhAutoType::TypingRun> run_;
     QTimer tick_;
 };
