@@ -7,9 +7,11 @@
 #include <kh_autotype/Shortcut.h>
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace Keyhold {
@@ -21,6 +23,8 @@ ShortcutDialog::ShortcutDialog(ProgramObjects &objects, const QString &current, 
 {
     setObjectName(QStringLiteral("AutoTypeShortcut"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // The shortcut is let go while the dialog is open: it is answered before anything else.
+    setWindowModality(Qt::WindowModal);
     setWindowTitle(QStringLiteral("Auto-type shortcut"));
 
     auto *explain = new QLabel(QStringLiteral("Press the keys that make Keyhold type the matching account into "
@@ -54,13 +58,13 @@ ShortcutDialog::ShortcutDialog(ProgramObjects &objects, const QString &current, 
     });
     connect(ok, &QPushButton::clicked, this, &ShortcutDialog::confirm);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    // A combination, not a chord of several: recording ends with the first one.
-    connect(edit_, &QKeySequenceEdit::keySequenceChanged, this, [this](const QKeySequence &keys) {
-        problem_->hide();
-        if (keys.count() > 1)
-            edit_->setKeySequence(QKeySequence(keys[0]));
-    });
-    connect(edit_, &QKeySequenceEdit::editingFinished, this, [ok] { ok->setFocus(); });
+    connect(edit_, &QKeySequenceEdit::keySequenceChanged, this, [this] { problem_->hide(); });
+    // A combination, not a chord of several: recording ends with its first key that is no
+    // modifier, when the keyboard moves on to OK (Enter then confirms, Escape cancels).
+    ok_ = ok;
+    edit_->installEventFilter(this);
+    for (QWidget *part : edit_->findChildren<QWidget *>())
+        part->installEventFilter(this);
 
     auto *column = new QVBoxLayout(this);
     column->addWidget(explain);
@@ -72,6 +76,18 @@ ShortcutDialog::ShortcutDialog(ProgramObjects &objects, const QString &current, 
     objects_.translateWindow(*this);
     resize(std::max(sizeHint().width(), 420), sizeHint().height());
     edit_->setFocus();
+}
+
+bool ShortcutDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const bool modifier = key == Qt::Key_Shift || key == Qt::Key_Control || key == Qt::Key_Alt
+            || key == Qt::Key_Meta || key == Qt::Key_AltGr || key == Qt::Key_Super_L || key == Qt::Key_Super_R;
+        if (!modifier && key != Qt::Key_unknown)
+            QTimer::singleShot(0, ok_, [ok = ok_] { ok->setFocus(Qt::OtherFocusReason); });
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 QString ShortcutDialog::combination() const

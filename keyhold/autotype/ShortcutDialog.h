@@ -34,11 +34,15 @@ public:
     // OK: the combination is applied, and the dialog closes unless that failed.
     void confirm();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     ProgramObjects &objects_;
     Apply apply_;
     QKeySequenceEdit *edit_ = nullptr;
     QLabel *problem_ = nullptr;
+    QWidget *ok_ = nullptr;
 };
 
 } // namespace Keyhold

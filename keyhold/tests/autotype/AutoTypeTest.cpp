@@ -367,6 +367,59 @@ TEST_F(AutoTypeTest, AShortcutHeldByAnotherProgramIsToldAndAnotherCanBeChosen)
     }
 }
 
+// The dialog records from the keys as the user presses them: a modifier alone records
+// nothing yet, the first other key ends the combination and the keyboard moves on to OK,
+// so Enter then confirms and Escape cancels instead of being recorded as a second chord.
+TEST_F(AutoTypeTest, TheShortcutDialogRecordsOneCombinationThenEnterOrEscapeAnswersIt)
+{
+    openVault();
+    ASSERT_EQ(shortcut.grabbed, "Ctrl+Alt+A");
+    const struct {
+        const char *name;
+        Qt::Key recorded;
+        Qt::Key answer;
+        const char *combination;
+        const char *after; // grabbed and stored
+    } rows[] = {
+        {"Enter", Qt::Key_K, Qt::Key_Return, "Ctrl+Alt+K", "Ctrl+Alt+K"},
+        {"Escape", Qt::Key_L, Qt::Key_Escape, "Ctrl+Alt+L", "Ctrl+Alt+K"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.name);
+        action("menu_autotype_shortcut")->trigger();
+        ShortcutDialog *dialog = main->autoType().shortcutDialog();
+        ASSERT_NE(dialog, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+        ASSERT_EQ(QApplication::focusWidget(), &dialog->edit());
+
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Control);
+        QTest::keyPress(QApplication::focusWidget(), Qt::Key_Alt, Qt::ControlModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), &dialog->edit());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_J, Qt::ControlModifier | Qt::AltModifier);
+        // Typed on before the move to OK has happened: still the same combination.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_K, Qt::ControlModifier | Qt::AltModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Alt, Qt::ControlModifier);
+        QTest::keyRelease(QApplication::focusWidget(), Qt::Key_Control);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), dialog->findChild<QPushButton *>(QStringLiteral("Command_OK")));
+        EXPECT_EQ(dialog->combination(), QStringLiteral("Ctrl+Alt+J"));
+
+        // Recording again from the box starts a new combination.
+        dialog->edit().setFocus();
+        QTest::keyClick(QApplication::focusWidget(), row.recorded, Qt::ControlModifier | Qt::AltModifier);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(dialog->combination(), QLatin1String(row.combination));
+
+        QTest::keyClick(QApplication::focusWidget(), row.answer);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(dialog->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(shortcut.grabbed, row.after);
+        EXPECT_EQ(Funzioni::get_AutoTypeShortcut(), QLatin1String(row.after));
+    }
+}
+
 struct NoX11 {
     const char *name;
     bool desktopGiven;
