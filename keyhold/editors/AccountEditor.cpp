@@ -75,7 +75,7 @@ constexpr auto Whole = Column::Whole;
 constexpr int SecretCodeRow = 2;
 constexpr int NotesRow = 3;
 constexpr int MyAccountRow = 3;
-// The row of the Advanced tab under the date and the ID.
+// The rows of the Advanced tab under the date and the ID: the sequence, its refusal.
 constexpr int AutoTypeRow = 7;
 
 // The two key boxes are crossed against their captions: "Private key" edits PublicKey and
@@ -348,8 +348,10 @@ void AccountEditor::buildFrame()
     grids[AdvancedTab]->addWidget(m_myAccount, MyAccountRow, RightLabelColumn, 1, 2);
 
     m_autoType = new AutoTypeSequenceBox(*this, m_host, *pages[AdvancedTab]);
-    grids[AdvancedTab]->addWidget(m_autoType->caption(), AutoTypeRow, LeftLabelColumn, Qt::AlignLeft | Qt::AlignTop);
+    grids[AdvancedTab]->addWidget(m_autoType->caption(), AutoTypeRow, LeftLabelColumn);
     grids[AdvancedTab]->addWidget(m_autoType, AutoTypeRow, LeftBoxColumn, 1, RightBoxColumn - LeftBoxColumn + 1);
+    grids[AdvancedTab]->addWidget(m_autoType->refusalLabel(), AutoTypeRow + 1, LeftBoxColumn, 1,
+                                  RightBoxColumn - LeftBoxColumn + 1);
 
     // A page without a growing box keeps its rows at the top.
     for (QGridLayout *grid : grids) {

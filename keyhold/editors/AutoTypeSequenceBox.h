@@ -1,11 +1,10 @@
 #pragma once
 
-#include <QWidget>
+#include <QLineEdit>
 
 #include <string>
 
 class QLabel;
-class QLineEdit;
 
 namespace Keyhold {
 
@@ -13,17 +12,16 @@ class AccountEditor;
 class EditorHost;
 
 // The account's own auto-type sequence on the editor's Advanced tab: a one-line box (empty
-// for the default), the refusal under it when Save finds the sequence malformed. It keeps
-// the sequence in the editor's extras (AccountExtras::AutoType) only once it parses, so
-// that typing never meets a bad one.
-class AutoTypeSequenceBox final : public QWidget {
+// for the default) with its caption, and the refusal under it when Save finds the sequence
+// malformed. It keeps the sequence in the editor's extras (AccountExtras::AutoType) only
+// once it parses, so that typing never meets a bad one.
+class AutoTypeSequenceBox final : public QLineEdit {
     Q_OBJECT
 public:
     AutoTypeSequenceBox(AccountEditor &editor, EditorHost &host, QWidget &page);
 
-    // The caption, for the editor to place in its grid beside the box.
+    // For the editor to place in its grid: the caption beside the box, the refusal under it.
     QLabel *caption() const { return caption_; }
-    QLineEdit *edit() const { return edit_; }
     QLabel *refusalLabel() const { return refusal_; }
 
     // Shows a stored account's sequence.
@@ -38,7 +36,6 @@ private:
     EditorHost &host_;
     QWidget &page_;
     QLabel *caption_ = nullptr;
-    QLineEdit *edit_ = nullptr;
     QLabel *refusal_ = nullptr;
 };
 

@@ -72,7 +72,7 @@ protected:
 
 TEST_F(AutoTypeSequenceTest, StandsOnTheAdvancedTabAndStoresWhatParses)
 {
-    EXPECT_EQ(box->parentWidget()->parentWidget(), editor->tabs()->widget(2));
+    EXPECT_EQ(box->parentWidget(), editor->tabs()->widget(2));
     EXPECT_EQ(editor->findChild<QLabel *>(QStringLiteral("Label_AutoType"))->text(), host.translate(TextSequenceCaption));
     const struct {
         QString typed;
@@ -131,6 +131,19 @@ TEST_P(BadSequenceRefused, WithItsPlaceAndNothingStored)
     EXPECT_TRUE(shown->isVisibleTo(editor));
     EXPECT_EQ(shown->text(), refusal);
     EXPECT_EQ(editor->tabs()->currentIndex(), 2);
+    // Right under the box and as wide, the caption still level with the box.
+    QWidget *page = editor->tabs()->widget(2);
+    page->layout()->activate();
+    const auto onPage = [page](const QWidget *widget) { return QRect(widget->mapTo(page, QPoint()), widget->size()); };
+    const QRect boxPlace = onPage(box);
+    const QRect shownPlace = onPage(shown);
+    const QRect captionPlace = onPage(editor->findChild<QLabel *>(QStringLiteral("Label_AutoType")));
+    EXPECT_EQ(shownPlace.left(), boxPlace.left());
+    EXPECT_EQ(shownPlace.width(), boxPlace.width());
+    EXPECT_GT(shownPlace.top(), boxPlace.bottom());
+    EXPECT_LT(shownPlace.top() - boxPlace.bottom(), boxPlace.height());
+    EXPECT_EQ(captionPlace.center().y(), boxPlace.center().y());
+    EXPECT_LT(captionPlace.right(), boxPlace.left());
     EXPECT_EQ(box->cursorPosition(), row.caret);
     EXPECT_TRUE(editor->isVisible());
     EXPECT_TRUE(editor->IsChanged());
