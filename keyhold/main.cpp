@@ -3,6 +3,9 @@
 #include "app/Main.h"
 
 #include <kh_common/CoreDumps.h>
+#ifdef KEYHOLD_X11_AUTOTYPE
+#include <kh_autotype/X11Desktop.h>
+#endif
 #include <kh_common/QtPlatform.h>
 #include <kh_common/SharedForm.h>
 #include <qx_kh/KH.h>
@@ -36,7 +39,15 @@ int main(int argc, char *argv[])
     Keyhold::SharedForm popups;
     Keyhold::QtPlatform platform;
 
+#ifdef KEYHOLD_X11_AUTOTYPE
+    // Each on an X connection of its own, apart from Qt's; before the window, which uses them.
+    KhAutoType::X11Desktop desktop;
+    KhAutoType::X11Shortcut shortcut;
+#endif
     Keyhold::Main window(store, translator, ini, popups, platform);
+#ifdef KEYHOLD_X11_AUTOTYPE
+    window.setAutoTypeDesktop(desktop, shortcut);
+#endif
     window.show();
     window.Form_Load(files.isEmpty() ? QString() : files.front());
     return app.exec();

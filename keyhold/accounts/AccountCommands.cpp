@@ -224,6 +224,16 @@ void AccountCommands::copy_Code(const QString &code, const QString &accountName)
     objects_.showPopUpMessage(translate(Texts::TextTwoFactorCopied).arg(accountName), PopUpSecs, PopUpInformation);
 }
 
+void AccountCommands::autoType_Selected()
+{
+    const int id = list_.get_SelectedID();
+    if (list_.count_Selected() == 0 || id <= 0) {
+        objects_.showPopUpMessage(translate(822), PopUpSecs, PopUpWarning);
+        return;
+    }
+    emit autoTypeRequested(id, list_.get_SelectedKind());
+}
+
 void AccountCommands::export_Accounts()
 {
     if (list_.count_Selected() == 0) {

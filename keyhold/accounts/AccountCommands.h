@@ -41,6 +41,8 @@ public:
     void copy_TwoFactorCode();
     // Copies a two-factor code of the account through the watch, with the code's notice.
     void copy_Code(const QString &code, const QString &accountName);
+    // Asks for the selected account to be typed into the window the user came from.
+    void autoType_Selected();
     void export_Accounts();
     void generate_Password();
     void generate_Train();
@@ -67,6 +69,8 @@ public:
 signals:
     // Accounts were deleted: the file holds unsaved changes.
     void accountsChanged();
+    // The user asked for the account to be typed by auto-type.
+    void autoTypeRequested(int id, int kind);
 
 private:
     // True when a new account may be started: asks first while another one is pending.

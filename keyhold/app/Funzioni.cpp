@@ -143,6 +143,18 @@ void set_HiddenChar(const QString &maskChar)
     write("HiddenChar", maskChar);
 }
 
+QString get_AutoTypeShortcut()
+{
+    if (!IniAccess().HasKey(get_IniPath(), Section, QStringLiteral("AutoTypeShortcut")))
+        return QString::fromLatin1(DefaultAutoTypeShortcut);
+    return read("AutoTypeShortcut").trimmed();
+}
+
+void set_AutoTypeShortcut(const QString &shortcut)
+{
+    write("AutoTypeShortcut", shortcut);
+}
+
 bool is_ValidDate(double value)
 {
     return QX_KH::is_ValidDate(value);

@@ -42,6 +42,13 @@ void set_LastFolder(const QString &filePath);
 QString get_HiddenChar();
 void set_HiddenChar(const QString &maskChar);
 
+// The global shortcut of auto-type in Qt's portable form ("Ctrl+Alt+A"):
+// DefaultAutoTypeShortcut while the key has never been written, blank when the user chose
+// to have none.
+inline constexpr const char *DefaultAutoTypeShortcut = "Ctrl+Alt+A";
+QString get_AutoTypeShortcut();
+void set_AutoTypeShortcut(const QString &shortcut);
+
 // True for a date that is neither 1 January 1900 nor the zero date (days since 1899-12-30).
 bool is_ValidDate(double value);
 

@@ -58,7 +58,8 @@ Main::Main(QX_KH::KH &store, QX_Language::Main &translator, IniAccess &ini, Shar
       languageFile_(default_LanguageFile()), endProgram_([] { QCoreApplication::exit(0); }),
       session_(std::make_unique<FileSession>(objects_, *this)), list_(std::make_unique<AccountList>(objects_, *this)),
       commands_(std::make_unique<AccountCommands>(objects_, *list_, *this, *this)),
-      fileWindows_(std::make_unique<FileWindows>(objects_, *this))
+      fileWindows_(std::make_unique<FileWindows>(objects_, *this)),
+      autoType_(std::make_unique<AutoType>(objects_, *session_, *this))
 {
     setObjectName(QStringLiteral("Main"));
     QFont font(QStringLiteral("Verdana"));
@@ -73,6 +74,11 @@ Main::Main(QX_KH::KH &store, QX_Language::Main &translator, IniAccess &ini, Shar
 }
 
 Main::~Main() = default;
+
+void Main::setAutoTypeDesktop(KhAutoType::Desktop &desktop, KhAutoType::GlobalShortcut &shortcut, AutoType::Watch watch)
+{
+    autoType_->setDesktop(desktop, shortcut, watch);
+}
 
 QString Main::default_LanguageFile()
 {
@@ -90,6 +96,7 @@ void Main::connect_Menus()
     AccountList *list = list_.get();
     AccountCommands *commands = commands_.get();
     FileWindows *windows = fileWindows_.get();
+    AutoType *autoType = autoType_.get();
     const std::pair<const char *, std::function<void()>> routes[] = {
         {"menu_new", [session] { session->menu_new_Click(); }},
         {"menu_open", [session] { session->menu_open_Click(); }},
@@ -117,6 +124,9 @@ void Main::connect_Menus()
         {"menu_copy_twofactor", [commands] { commands->copy_TwoFactorCode(); }},
         {"menu_copy_twofactor_main", [commands] { commands->copy_TwoFactorCode(); }},
         {"menu_export_account", [commands] { commands->export_Accounts(); }},
+        {"menu_autotype", [commands] { commands->autoType_Selected(); }},
+        {"menu_autotype_main", [commands] { commands->autoType_Selected(); }},
+        {"menu_autotype_shortcut", [autoType] { autoType->show_ShortcutDialog(); }},
         {"menu_export_account_main", [commands] { commands->export_Accounts(); }},
         {"menu_find_account", [list] { list->show_Find(); }},
         {"menu_find_hidden_account", [list] { list->show_Find(); }},
@@ -218,6 +228,8 @@ void Main::connect_Parts()
         set_Modified(true);
         fileWindows->refresh_Deleted();
     });
+    connect(commands, &AccountCommands::autoTypeRequested, autoType_.get(), &AutoType::perform);
+    connect(autoType_.get(), &AutoType::availabilityChanged, menus_, &MainMenus::setAutoType);
     connect(autoLock_, &AutoLock::secondElapsed, commands, [commands] { commands->take_SecretOffClipboard(false); });
 
     connect(fileWindows, &FileWindows::accountsImported, list, [this, list] {
@@ -285,6 +297,7 @@ void Main::Form_Load(const QString &FileToOpen)
     }
     UpdateMenus();
     build_RecentMenu();
+    autoType_->start();
     session_->ask_MasterPassword(FileToOpen.isEmpty() ? Funzioni::get_LastOpen()
                                                       : QFileInfo(FileToOpen).absoluteFilePath());
 }
@@ -419,6 +432,7 @@ void Main::build_RecentMenu()
 void Main::close_AccountWindows(bool unattended)
 {
     list_->close_Find();
+    autoType_->close_Chooser();
     if (aboutBox_)
         aboutBox_->close();
     commands_->close_Editors(unattended);

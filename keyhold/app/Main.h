@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ProgramObjects.h"
+#include "autotype/AutoType.h"
 
 #include <editors/EditorHost.h>
 #include <kh_common/QtLanguage.h>
@@ -47,6 +48,10 @@ public:
     // The language file loaded at start-up; next to the executable unless set.
     void setLanguageFile(const QString &path) { languageFile_ = path; }
     static QString default_LanguageFile();
+    // The desktop that auto-type types on and its global shortcut, before Form_Load; they
+    // must outlive the window. Without them auto-type says it needs an X11 session.
+    void setAutoTypeDesktop(KhAutoType::Desktop &desktop, KhAutoType::GlobalShortcut &shortcut,
+                            AutoType::Watch watch = AutoType::Watch::Descriptor);
     // What ends the program after quit_Program's own steps (tests replace it).
     void setEndProgram(std::function<void()> end) { endProgram_ = std::move(end); }
 
@@ -54,6 +59,7 @@ public:
     AccountList &list() const { return *list_; }
     AccountCommands &commands() const { return *commands_; }
     FileWindows &fileWindows() const { return *fileWindows_; }
+    AutoType &autoType() const { return *autoType_; }
     AutoLock &autoLock() const { return *autoLock_; }
     TwoFactorPanel &twoFactorPanel() const { return *twoFactor_; }
     QX_Inactivity::QX_Inactivity_ *inactivityMonitor() const { return inactivity_; }
@@ -121,6 +127,7 @@ private:
     std::unique_ptr<AccountList> list_;
     std::unique_ptr<AccountCommands> commands_;
     std::unique_ptr<FileWindows> fileWindows_;
+    std::unique_ptr<AutoType> autoType_;
     AutoLock *autoLock_ = nullptr;
     TwoFactorPanel *twoFactor_ = nullptr;
 

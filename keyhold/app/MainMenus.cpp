@@ -98,6 +98,7 @@ void MainMenus::build_FileMenu()
     fileMenu_->addSeparator();
     QMenu *utility = menu(fileMenu_, "menu_utility", QStringLiteral("Utility"));
     add(utility, "menu_generate_train", QStringLiteral("Generate train"), {});
+    add(fileMenu_, "menu_autotype_shortcut", QStringLiteral("Auto-type shortcut..."), {});
     lastSplit_ = fileMenu_->addSeparator();
     lastSplit_->setObjectName(QStringLiteral("last_split"));
     auto *firstRecent = new QAction(&window_);
@@ -133,6 +134,7 @@ void MainMenus::build_ManagerMenu()
     add(managerMenu_, "menu_copy_twofactor_main", QStringLiteral("Copy two-factor code"),
         QKeySequence(QStringLiteral("Ctrl+T")));
     add(managerMenu_, "menu_export_account_main", QStringLiteral("Export account(s) to the clipboard"), {});
+    add(managerMenu_, "menu_autotype_main", QStringLiteral("Perform auto-type"), QKeySequence(QStringLiteral("Ctrl+Shift+V")));
     add(managerMenu_, "menu_visit_website_main", QStringLiteral("Jump to web site"), QKeySequence(QStringLiteral("Ctrl+J")))
         ->setVisible(false);
     managerMenu_->addSeparator();
@@ -150,6 +152,7 @@ void MainMenus::build_ContextMenu()
     add(hiddenMenu_, "menu_copy_password", QStringLiteral("Copy password to the clipboard"), {});
     add(hiddenMenu_, "menu_copy_twofactor", QStringLiteral("Copy two-factor code"), {});
     add(hiddenMenu_, "menu_export_account", QStringLiteral("Export account(s) to the clipboard"), {});
+    add(hiddenMenu_, "menu_autotype", QStringLiteral("Perform auto-type"), {});
     add(hiddenMenu_, "menu_visit_website", QStringLiteral("Jump to web site"), {})->setVisible(false);
     hiddenMenu_->addSeparator();
     add(hiddenMenu_, "menu_generate_password", QStringLiteral("Generate random password and copy to the clipboard"), {});
@@ -202,6 +205,8 @@ void MainMenus::setFileOpen(bool open)
     };
     setEntries(managerMenu_);
     setEntries(hiddenMenu_);
+    fileOpen_ = open;
+    update_AutoTypeEntries();
 }
 
 void MainMenus::setSelection(bool hasItems, const QString &address, const QString &jumpCaption,
@@ -223,6 +228,32 @@ void MainMenus::setSelection(bool hasItems, const QString &address, const QStrin
                              "menu_delete_account", "menu_delete_hidden_account", "menu_duplicate_account",
                              "menu_duplicate_hidden_account"})
         action(name)->setEnabled(hasItems);
+    hasItems_ = hasItems;
+    update_AutoTypeEntries();
+}
+
+void MainMenus::setAutoType(bool available, const QString &reason)
+{
+    autoTypeAvailable_ = available;
+    autoTypeReason_ = reason;
+    // A disabled entry shows no status tip: its tool tip says why.
+    for (QMenu *menu : {fileMenu_, managerMenu_, hiddenMenu_})
+        menu->setToolTipsVisible(true);
+    update_AutoTypeEntries();
+}
+
+void MainMenus::update_AutoTypeEntries()
+{
+    for (const char *name : {"menu_autotype_main", "menu_autotype"}) {
+        QAction *entry = action(name);
+        entry->setEnabled(fileOpen_ && hasItems_ && autoTypeAvailable_);
+        entry->setToolTip(autoTypeReason_);
+        entry->setStatusTip(autoTypeReason_);
+    }
+    QAction *shortcut = action("menu_autotype_shortcut");
+    shortcut->setEnabled(autoTypeAvailable_);
+    shortcut->setToolTip(autoTypeReason_);
+    shortcut->setStatusTip(autoTypeReason_);
 }
 
 void MainMenus::setTwoFactor(bool available)

@@ -42,6 +42,8 @@ public:
     void setLanguages(const QString &defaultLanguage, const QStringList &others);
     void checkLanguage(const QString &language);
     void popupContextMenu(const QPoint &globalPos);
+    // Whether auto-type can work here; its entries go off with the reason as their tip.
+    void setAutoType(bool available, const QString &reason);
 
 signals:
     void newAccountOfKind(int kind);
@@ -55,6 +57,8 @@ private:
     void build_ManagerMenu();
     void build_ContextMenu();
     void build_OtherMenus();
+    // The auto-type entries follow the file, the list and the desktop.
+    void update_AutoTypeEntries();
 
     QMainWindow &window_;
     std::map<QString, QAction *> actions_;
@@ -66,6 +70,10 @@ private:
     QAction *exitSeparator_ = nullptr;
     QList<QAction *> recentActions_;
     QList<QAction *> languageActions_;
+    bool fileOpen_ = false;
+    bool hasItems_ = false;
+    bool autoTypeAvailable_ = false;
+    QString autoTypeReason_;
 };
 
 } // namespace Keyhold

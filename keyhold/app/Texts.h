@@ -105,6 +105,37 @@ inline constexpr int TextTwoFactorCopied = 1446; // %1: the account name
 inline constexpr int TextTwoFactorPanel = 1447;  // %1: the code, %2: its seconds left
 inline constexpr int TextNoTwoFactorSecret = 1448;
 
+// Texts of auto-type (the editor's sequence box and the refusals of a sequence are in
+// keyhold/editors/SequenceMessages.h). Why it cannot work here:
+inline constexpr int TextAutoTypeNeedsX11 = 1600;
+inline constexpr int TextAutoTypeCannotConnect = 1601;
+inline constexpr int TextAutoTypeNoXTest = 1602;
+inline constexpr int TextAutoTypeConnectionLost = 1603;
+// The global shortcut (%1: the combination).
+inline constexpr int TextShortcutHeld = 1604;
+inline constexpr int TextShortcutNoSuchKey = 1605;
+inline constexpr int TextShortcutInvalid = 1606;
+// Where to type, and what.
+inline constexpr int TextNoAccountMatches = 1607; // %1: the window's title
+inline constexpr int TextNoTargetWindow = 1608;
+inline constexpr int TextNoWindowActive = 1609;
+inline constexpr int TextNoFileToOpen = 1610;
+inline constexpr int TextAccountGone = 1611;
+inline constexpr int TextNoTwoFactor = 1612;
+inline constexpr int TextTwoFactorUnreadable = 1613;
+inline constexpr int TextValueNotText = 1614;
+inline constexpr int TextStoredSequenceBad = 1615; // %1: the refusal
+// How a typing run ended when it did not complete.
+inline constexpr int TextTargetGone = 1616;
+inline constexpr int TextTargetChanged = 1617;
+inline constexpr int TextTargetNotActivated = 1618;
+inline constexpr int TextModifiersHeld = 1619;
+// 1620 to 1632: keyhold/editors/SequenceMessages.h.
+inline constexpr int TextUntypable = 1640;
+// The shortcut dialog's findings.
+inline constexpr int TextShortcutNeedsModifier = 1641;
+inline constexpr int TextShortcutTakenElsewhere = 1642; // %1: the combination
+
 inline QX_KH::Accounts toKind(int kind)
 {
     return static_cast<QX_KH::Accounts>(kind);

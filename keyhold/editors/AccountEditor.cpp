@@ -1,5 +1,6 @@
 #include "AccountEditor.h"
 
+#include "AutoTypeSequenceBox.h"
 #include "DayDates.h"
 #include "EditorHost.h"
 #include "EditorPage.h"
@@ -77,6 +78,8 @@ constexpr auto Whole = Column::Whole;
 constexpr int SecretCodeRow = 2;
 constexpr int NotesRow = 3;
 constexpr int MyAccountRow = 3;
+// The rows of the Advanced tab under the date and the ID: the sequence, its refusal.
+constexpr int AutoTypeRow = 7;
 
 // The two key boxes are crossed against their captions: "Private key" edits PublicKey and
 // "Public key" edits PrivateKey. Files written by the system hold the entries that way.
@@ -304,6 +307,12 @@ void AccountEditor::buildFrame()
     m_myAccount->setChecked(true);
     grids[AdvancedTab]->addWidget(m_myAccount, MyAccountRow, RightLabelColumn, 1, 2);
 
+    m_autoType = new AutoTypeSequenceBox(*this, m_host, *pages[AdvancedTab]);
+    grids[AdvancedTab]->addWidget(m_autoType->caption(), AutoTypeRow, LeftLabelColumn);
+    grids[AdvancedTab]->addWidget(m_autoType, AutoTypeRow, LeftBoxColumn, 1, RightBoxColumn - LeftBoxColumn + 1);
+    grids[AdvancedTab]->addWidget(m_autoType->refusalLabel(), AutoTypeRow + 1, LeftBoxColumn, 1,
+                                  RightBoxColumn - LeftBoxColumn + 1);
+
     // A page without a growing box keeps its rows at the top.
     for (QGridLayout *grid : grids) {
         bool grows = false;
@@ -480,6 +489,7 @@ void AccountEditor::Populate(int32_t id, bool leaveIdEmpty)
     for (const SpecificBox &box : m_layout.boxes)
         setBoxText(box.textIndex, fromStd(box.field(account)));
     m_extras = account.Extras;
+    m_autoType->showSequence(m_extras.AutoType);
     m_modified = account.Common.Modified;
     if (leaveIdEmpty)
         m_shown.reset();
@@ -524,6 +534,8 @@ void AccountEditor::setExtras(QX_KH::AccountExtras extras)
 
 bool AccountEditor::storeAccount()
 {
+    if (!m_autoType->commit())
+        return false;
     const QString name = trimSpaces(boxText(AccountNameBox));
     QString storedName = name;
     if (name.isEmpty()) {

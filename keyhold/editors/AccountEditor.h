@@ -19,6 +19,7 @@ class QToolButton;
 
 namespace Keyhold {
 
+class AutoTypeSequenceBox;
 class EditorHost;
 class ExpirationPicker;
 class HistoryPage;
@@ -139,6 +140,7 @@ private:
     std::map<int, QLabel *> m_labels;
     QCheckBox *m_myAccount = nullptr;
     ExpirationPicker *m_expiration = nullptr;
+    AutoTypeSequenceBox *m_autoType = nullptr;
     QToolButton *m_generate = nullptr;
     StrengthMeter *m_meter = nullptr;
     QPushButton *m_ok = nullptr;

@@ -2,9 +2,12 @@
 // shown has an entry in that language, is not left in English, and fits its control.
 #include "TestSupport.h"
 
+#include "autotype/AutoTypeChooser.h"
 #include "editors/AccountEditor.h"
 #include "editors/AccountEditors.h"
 #include "windows/FileWindows.h"
+
+#include <kh_autotype/ScriptedDesktop.h>
 
 #include <kh_common/QtPrinters.h>
 #include <kh_common/TranslationCheck.h>
@@ -28,10 +31,17 @@ using Texts = std::map<QString, ShownText>;
 // name) stand by their place, not as a whole.
 const QRegularExpression Composed(QStringLiteral(
     "^(StatusBar_KH_Panels\\(\\d\\)\\.text|Label_Version\\.text|Label_Product\\.text|Label_WebAddress\\.text"
-    "|Label_Email\\.text|menu_qx_languages\\(\\d+\\)\\.text|last_menu\\(\\d+\\)\\.text|Caption)$"));
+    "|Label_Email\\.text|Label_WindowTitle\\.text|menu_qx_languages\\(\\d+\\)\\.text|last_menu\\(\\d+\\)\\.text|Caption)$"));
 
 class TranslationWalk : public MainFixture {
 protected:
+    TranslationWalk()
+    {
+        // A window whose title two accounts match, so that auto-type offers its chooser.
+        desktop.windows = {{ChooserWindow, "Savings and Travel card"}};
+        main->setAutoTypeDesktop(desktop, shortcut, AutoType::Watch::Calls);
+    }
+
     // Every window of the program, drawn in the language: window name -> its texts.
     WindowTexts walk(const QString &language)
     {
@@ -67,6 +77,15 @@ protected:
         addWindow(windows, QStringLiteral("Find"));
         main->show_About();
         addWindow(windows, QStringLiteral("Form_about"));
+        main->autoType().show_ShortcutDialog();
+        addWindow(windows, QStringLiteral("AutoTypeShortcut"));
+        desktop.active = ChooserWindow;
+        shortcut.press();
+        main->autoType().shortcutReadable();
+        if (AutoTypeChooser *chooser = main->autoType().chooser()) {
+            windows[chooser->objectName()] = shownTexts(*chooser);
+            chooser->close();
+        }
         main->session().close_File();
         return windows;
     }
@@ -89,6 +108,9 @@ protected:
         return 0;
     }
 
+    static constexpr KhAutoType::WindowId ChooserWindow = 5;
+    KhAutoType::ScriptedDesktop desktop;
+    KhAutoType::ScriptedShortcut shortcut;
     QString file;
 };
 
@@ -130,7 +152,9 @@ TEST_F(TranslationWalk, EveryWindowShowsEveryTextInEachLanguageWhole)
     const QString english = QString::fromStdString(translator.get_DefaultLanguage());
     const WindowTexts englishWindows = walk(english);
     const QStringList englishButtons = standardButtonTexts();
-    ASSERT_GE(englishWindows.size(), 19u);
+    ASSERT_GE(englishWindows.size(), 21u);
+    for (const char *window : {"AutoTypeChooser", "AutoTypeShortcut"})
+        EXPECT_TRUE(englishWindows.contains(QLatin1String(window))) << window;
 
     for (int id = 1; id <= translator.get_NumberOfLanguages(); ++id) {
         const QString language = QString::fromStdString(translator.get_LanguageName(id));
