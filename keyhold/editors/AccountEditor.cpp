@@ -4,6 +4,7 @@
 #include "EditorPage.h"
 #include "ExpirationPicker.h"
 #include "MultiLineBox.h"
+#include "SecretServiceMark.h"
 
 #include <kh_common/Platform.h>
 #include <kh_common/SharedForm.h>
@@ -343,6 +344,8 @@ void AccountEditor::buildFrame()
     m_myAccount->setLayoutDirection(Qt::RightToLeft);
     m_myAccount->setChecked(true);
     grids[AdvancedTab]->addWidget(m_myAccount, MyAccountRow, RightLabelColumn, 1, 2);
+    grids[AdvancedTab]->addWidget(new SecretServiceMark(*this, m_host, pages[AdvancedTab]),
+                                  grids[AdvancedTab]->rowCount(), LeftLabelColumn, 1, 4);
 
     // A page without a growing box keeps its rows at the top.
     for (QGridLayout *grid : grids) {
@@ -512,6 +515,7 @@ void AccountEditor::Populate(int32_t id, bool leaveIdEmpty)
         m_shown.reset();
     else
         m_shown = std::move(account);
+    emit extrasReplaced();
 }
 
 void AccountEditor::keepChangesMadeSince(Account &account)

@@ -87,6 +87,8 @@ public:
 signals:
     // The window is closing, whatever closed it.
     void closing(AccountEditor *editor);
+    // Populate filled the window with an account: its extras are another account's now.
+    void extrasReplaced();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
