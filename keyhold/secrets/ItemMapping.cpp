@@ -74,8 +74,9 @@ std::uint64_t unixSeconds(double date)
 {
     if (!QX_KH::is_ValidDate(date) || !std::isfinite(date) || std::fabs(date) > 2'958'465.0)
         return 0;
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(QX_KH::fromDate(date).time_since_epoch()).count();
-    return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+    // To the nearest second: a date is a fraction of a day, a hair off a whole second.
+    const double seconds = std::chrono::duration<double>(QX_KH::fromDate(date).time_since_epoch()).count();
+    return seconds > 0 ? static_cast<std::uint64_t>(std::llround(seconds)) : 0;
 }
 
 ItemCheck checkSecret(const KhSecretService::SecretValue &secret)

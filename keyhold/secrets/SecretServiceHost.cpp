@@ -44,19 +44,15 @@ void SecretServiceHost::build_Menu()
     QMenu *help = main_.findChild<QMenu *>(QStringLiteral("menu_help"));
     main_.menuBar()->insertMenu(help ? help->menuAction() : nullptr, options);
 
-    const auto entry = [&](const char *name, const QString &caption, bool checked) {
+    const auto entry = [&](const char *name, const QString &caption) {
         auto *action = new QAction(caption, &main_);
         action->setObjectName(QString::fromLatin1(name));
         action->setCheckable(true);
-        action->setChecked(checked);
         options->addAction(action);
         return action;
     };
-    serving_ = entry("menu_secret_service", QStringLiteral("Serve passwords to other programs (Secret Service)"),
-                     Funzioni::get_SecretService());
-    asking_ = entry("menu_secret_service_ask", QStringLiteral("Ask before a program reads a password for the first time"),
-                    Funzioni::get_SecretServiceAsks());
-    backend_->setAsksBeforeAccess(asking_->isChecked());
+    serving_ = entry("menu_secret_service", QStringLiteral("Serve passwords to other programs (Secret Service)"));
+    asking_ = entry("menu_secret_service_ask", QStringLiteral("Ask before a program reads a password for the first time"));
     // The entries' marks have switched over when these run.
     connect(serving_, &QAction::triggered, this, [this](bool on) { set_Serving(on); });
     connect(asking_, &QAction::triggered, this, [this](bool on) { set_Asking(on); });
@@ -84,6 +80,10 @@ void SecretServiceHost::connect_Parts()
 
 void SecretServiceHost::Form_Load()
 {
+    asking_->setChecked(Funzioni::get_SecretServiceAsks());
+    backend_->setAsksBeforeAccess(asking_->isChecked());
+    // The setting stays on when the name is another program's: the next start tries again.
+    serving_->setChecked(Funzioni::get_SecretService());
     if (serving_->isChecked())
         start();
 }

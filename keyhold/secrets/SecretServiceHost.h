@@ -33,8 +33,9 @@ public:
     explicit SecretServiceHost(Main &main, BusChooser bus = {});
     ~SecretServiceHost() override;
 
-    // After the window's start-up steps (whose language it speaks): serves when the setting
-    // says so; a name owned by another program is told in a notice.
+    // After the window's start-up steps (whose language it speaks): the entries take the
+    // settings, and Keyhold serves when the first says so; a name owned by another program
+    // is told in a notice.
     void Form_Load();
     // What the Options entries do: the setting follows and is stored.
     void set_Serving(bool on);
