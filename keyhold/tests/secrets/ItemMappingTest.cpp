@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
+
 namespace Keyhold::SecretItems {
 namespace {
 
@@ -98,8 +101,12 @@ TEST(ItemMapping, SecretsAreTextAndAttributeNamesFitTheFieldNames)
 
 TEST(ItemMapping, DatesAreUnixSeconds)
 {
-    const auto when = std::chrono::system_clock::from_time_t(1'700'000'000);
-    EXPECT_EQ(unixSeconds(QX_KH::toDate(when)), 1'700'000'000u);
+    // A stored date is a fraction of a day: most whole seconds read back a hair under.
+    for (const std::time_t seconds : {1'700'000'000, 1'700'000'001, 1'700'000'004, 1'700'000'014, 946'684'799}) {
+        SCOPED_TRACE(seconds);
+        EXPECT_EQ(unixSeconds(QX_KH::toDate(std::chrono::system_clock::from_time_t(seconds))),
+                  static_cast<std::uint64_t>(seconds));
+    }
     EXPECT_EQ(unixSeconds(QX_KH::NoDate), 0u);
     EXPECT_EQ(unixSeconds(0), 0u);
 }

@@ -14,6 +14,7 @@
 #include <editors/AccountEditor.h>
 #include <editors/AccountEditors.h>
 
+#include <QAction>
 #include <QCheckBox>
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
@@ -115,6 +116,12 @@ public:
         }
         return std::nullopt;
     }
+    // Its secret code, none when the account is not in the file.
+    [[nodiscard]] std::optional<std::string> savedSecret(const std::string &name)
+    {
+        const std::optional<Account> account = savedNamed(name);
+        return account ? std::optional(account->Common.Credentials.SecretCode) : std::nullopt;
+    }
     [[nodiscard]] std::vector<std::string> deletedNames()
     {
         QX_KH::KH reader;
@@ -211,6 +218,9 @@ TEST_F(SecretServiceApp, SecretToolStoresAServicesAccountThatTheFileKeepsAndFind
         EXPECT_EQ(found.exitCode, lookup.exitCode) << found.err.toStdString();
         EXPECT_EQ(found.out.trimmed(), QString::fromLatin1(lookup.out));
     }
+    // Not even the label of an account kept from other programs.
+    const ClientRun hidden = tool({"search", "--all", "service", "bank"});
+    EXPECT_FALSE(hidden.out.contains(QStringLiteral("Bank"))) << hidden.out.toStdString();
     const ClientRun searched = tool({"search", "--all", "service", "mail"});
     ASSERT_EQ(searched.exitCode, 0) << searched.err.toStdString();
     EXPECT_TRUE(searched.out.contains(QStringLiteral("label = Mail"))) << searched.out.toStdString();
@@ -219,7 +229,7 @@ TEST_F(SecretServiceApp, SecretToolStoresAServicesAccountThatTheFileKeepsAndFind
     // Stored again under the same attributes: the same account, a new secret.
     ASSERT_EQ(tool({"store", "--label=Git", "service", "git", "username", "alice"}, "newer").exitCode, 0);
     waitSaved();
-    EXPECT_EQ(savedNamed("alice")->Common.Credentials.SecretCode, "newer");
+    EXPECT_EQ(savedSecret("alice"), "newer");
     EXPECT_EQ(saved().size(), 3u);
 
     const ClientRun cleared = tool({"clear", "service", "git"});
@@ -273,7 +283,7 @@ TEST_F(SecretServiceApp, PythonClientsChangeTheFileOverTheEncryptedSession)
              EXPECT_EQ(dora->Common.Credentials.SecretCode, "first");
          }},
         {{"kr-set", "example.org", "dora", "second"}, "stored\n",
-         [](SecretServiceApp &t) { EXPECT_EQ(t.savedNamed("dora")->Common.Credentials.SecretCode, "second"); }},
+         [](SecretServiceApp &t) { EXPECT_EQ(t.savedSecret("dora"), "second"); }},
         {{"kr-get", "example.org", "dora"}, "second\n", {}},
         {{"kr-delete", "example.org", "dora"}, "None\n", [](SecretServiceApp &t) { EXPECT_FALSE(t.savedNamed("dora")); }},
     };
@@ -390,7 +400,8 @@ TEST_F(SecretServiceApp, AClientLeavingDuringItsPromptClosesOnlyTheDialogItBroug
         bus.disconnect(QStringLiteral("leaving"));
         if (usersOwn) {
             EXPECT_FALSE(waitFor([&] { return dialog.isNull(); }, 300));
-            dialog->close();
+            if (dialog)
+                dialog->close();
         } else {
             EXPECT_TRUE(waitFor([&] { return dialog.isNull(); }));
         }
@@ -399,12 +410,15 @@ TEST_F(SecretServiceApp, AClientLeavingDuringItsPromptClosesOnlyTheDialogItBroug
     }
 }
 
-// With the question on, a program reads a password only once the user allowed it.
+// With the question on (from an earlier session), a program reads a password only once
+// the user allowed it; turned off in the menu, nobody is asked.
 TEST_F(SecretServiceApp, AProgramsFirstReadIsAskedForNamingIt)
 {
+    Funzioni::set_SecretServiceAsks(true);
     openAndServe({Mail});
-    secrets->set_Asking(true);
-    EXPECT_TRUE(Funzioni::get_SecretServiceAsks());
+    QAction *entry = action("menu_secret_service_ask");
+    ASSERT_TRUE(entry);
+    EXPECT_TRUE(entry->isChecked());
     for (const bool allow : {true, false}) {
         SCOPED_TRACE(allow ? "allowed" : "denied");
         QString asked;
@@ -419,6 +433,20 @@ TEST_F(SecretServiceApp, AProgramsFirstReadIsAskedForNamingIt)
         EXPECT_EQ(run.out.trimmed(), allow ? QStringLiteral("mail pw") : QString());
         EXPECT_EQ(asked, T(TextAccessQuestion).arg(QStringLiteral("secret-tool"), QStringLiteral("Mail")));
     }
+
+    entry->trigger();
+    EXPECT_FALSE(entry->isChecked());
+    EXPECT_FALSE(Funzioni::get_SecretServiceAsks());
+    bool askedAgain = false;
+    onceShown([this] { return secrets->backend().accessQuestions().shown(); },
+              [&askedAgain](QWidget &box) {
+                  askedAgain = true;
+                  box.findChild<QPushButton *>(QStringLiteral("Command_Deny"))->click();
+              });
+    const ClientRun unasked = tool({"lookup", "service", "mail"});
+    EXPECT_EQ(unasked.out.trimmed(), QStringLiteral("mail pw")) << unasked.err.toStdString();
+    EXPECT_FALSE(askedAgain);
+    poll.stop();
 }
 
 // What the user does in Keyhold reaches the clients: the editor's check box shows an
