@@ -1,6 +1,7 @@
 #include "app/Identity.h"
 #include "app/IniAccess.h"
 #include "app/Main.h"
+#include "secrets/SecretServiceHost.h"
 
 #include <kh_common/CoreDumps.h>
 #ifdef KEYHOLD_X11_AUTOTYPE
@@ -48,7 +49,10 @@ int main(int argc, char *argv[])
 #ifdef KEYHOLD_X11_AUTOTYPE
     window.setAutoTypeDesktop(desktop, shortcut);
 #endif
+    // Beside the window, and gone before it: the name on the bus is given up at the end.
+    Keyhold::SecretServiceHost secrets(window);
     window.show();
     window.Form_Load(files.isEmpty() ? QString() : files.front());
+    secrets.Form_Load();
     return app.exec();
 }

@@ -155,6 +155,26 @@ void set_AutoTypeShortcut(const QString &shortcut)
     write("AutoTypeShortcut", shortcut);
 }
 
+bool get_SecretService()
+{
+    return read("SecretService").trimmed() == u"1";
+}
+
+void set_SecretService(bool on)
+{
+    write("SecretService", on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool get_SecretServiceAsks()
+{
+    return read("SecretServiceAsks").trimmed() == u"1";
+}
+
+void set_SecretServiceAsks(bool on)
+{
+    write("SecretServiceAsks", on ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
 bool is_ValidDate(double value)
 {
     return QX_KH::is_ValidDate(value);

@@ -48,6 +48,13 @@ void set_HiddenChar(const QString &maskChar);
 inline constexpr const char *DefaultAutoTypeShortcut = "Ctrl+Alt+A";
 QString get_AutoTypeShortcut();
 void set_AutoTypeShortcut(const QString &shortcut);
+// The Secret Service (Options menu): whether Keyhold serves the accounts shown to other
+// programs, and whether it asks before a program's first read of a password. Both off
+// until set.
+bool get_SecretService();
+void set_SecretService(bool on);
+bool get_SecretServiceAsks();
+void set_SecretServiceAsks(bool on);
 
 // True for a date that is neither 1 January 1900 nor the zero date (days since 1899-12-30).
 bool is_ValidDate(double value);

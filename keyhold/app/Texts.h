@@ -136,6 +136,22 @@ inline constexpr int TextUntypable = 1640;
 inline constexpr int TextShortcutNeedsModifier = 1641;
 inline constexpr int TextShortcutTakenElsewhere = 1642; // %1: the combination
 
+// Texts of the Secret Service: Keyhold as the desktop's store of passwords for other
+// programs (secrets/). 1514 and 1515 are the editors' (editors/SecretServiceMark.h).
+inline constexpr int TextServiceStarted = 1500;
+inline constexpr int TextServiceNameTaken = 1501;
+inline constexpr int TextServiceNameTakenUnknown = 1502;
+inline constexpr int TextServiceNoBus = 1503;
+inline constexpr int TextServiceRefused = 1504;
+inline constexpr int TextServiceStopped = 1505;
+inline constexpr int TextAccessQuestion = 1506;
+inline constexpr int TextAccessTitle = 1507;
+inline constexpr int TextAccessAllow = 1508;
+inline constexpr int TextAccessDeny = 1509;
+inline constexpr int TextUnlockAsked = 1510;
+inline constexpr int TextItemFallbackName = 1511;
+inline constexpr int TextClientChangeUnsaved = 1512;
+
 inline QX_KH::Accounts toKind(int kind)
 {
     return static_cast<QX_KH::Accounts>(kind);

@@ -9,6 +9,7 @@
 #include "HistoryPage.h"
 #include "MultiLineBox.h"
 #include "SecretMask.h"
+#include "SecretServiceMark.h"
 
 #include <kh_common/Platform.h>
 #include <kh_common/SharedForm.h>
@@ -78,8 +79,10 @@ constexpr auto Whole = Column::Whole;
 constexpr int SecretCodeRow = 2;
 constexpr int NotesRow = 3;
 constexpr int MyAccountRow = 3;
-// The rows of the Advanced tab under the date and the ID: the sequence, its refusal.
+// The rows of the Advanced tab under the date and the ID: the sequence, its refusal, then
+// the Secret Service's mark.
 constexpr int AutoTypeRow = 7;
+constexpr int SecretServiceRow = AutoTypeRow + 2;
 
 // The two key boxes are crossed against their captions: "Private key" edits PublicKey and
 // "Public key" edits PrivateKey. Files written by the system hold the entries that way.
@@ -306,12 +309,13 @@ void AccountEditor::buildFrame()
     m_myAccount->setLayoutDirection(Qt::RightToLeft);
     m_myAccount->setChecked(true);
     grids[AdvancedTab]->addWidget(m_myAccount, MyAccountRow, RightLabelColumn, 1, 2);
-
     m_autoType = new AutoTypeSequenceBox(*this, m_host, *pages[AdvancedTab]);
     grids[AdvancedTab]->addWidget(m_autoType->caption(), AutoTypeRow, LeftLabelColumn);
     grids[AdvancedTab]->addWidget(m_autoType, AutoTypeRow, LeftBoxColumn, 1, RightBoxColumn - LeftBoxColumn + 1);
     grids[AdvancedTab]->addWidget(m_autoType->refusalLabel(), AutoTypeRow + 1, LeftBoxColumn, 1,
                                   RightBoxColumn - LeftBoxColumn + 1);
+    grids[AdvancedTab]->addWidget(new SecretServiceMark(*this, m_host, pages[AdvancedTab]), SecretServiceRow,
+                                  LeftLabelColumn, 1, 4);
 
     // A page without a growing box keeps its rows at the top.
     for (QGridLayout *grid : grids) {

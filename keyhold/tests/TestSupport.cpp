@@ -3,6 +3,7 @@
 #include "app/Funzioni.h"
 
 #include <QAction>
+#include <QDBusConnection>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -56,10 +57,15 @@ MainFixture::MainFixture()
     main = std::make_unique<Main>(store, translator, ini, popups, platform);
     main->setLanguageFile(QStringLiteral(KEYHOLD_LANGUAGE_FILE));
     main->setEndProgram([this] { ended = true; });
+    // Never the session bus of whoever runs the tests: none unless a test gives its own.
+    secrets = std::make_unique<SecretServiceHost>(*main, [this] {
+        return secretsBus ? secretsBus() : QDBusConnection(QStringLiteral("no bus"));
+    });
 }
 
 MainFixture::~MainFixture()
 {
+    secrets.reset();
     main.reset();
     for (PopUpNotice *notice : popups.notices())
         delete notice;
@@ -69,6 +75,7 @@ void MainFixture::start()
 {
     main->show();
     main->Form_Load();
+    secrets->Form_Load();
 }
 
 void MainFixture::typePassword(const QString &password)

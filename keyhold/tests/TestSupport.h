@@ -7,6 +7,7 @@
 #include "file/FileSession.h"
 #include "file/InputPassword.h"
 #include "list/AccountList.h"
+#include "secrets/SecretServiceHost.h"
 
 #include <kh_common/ScriptedPlatform.h>
 #include <kh_common/SharedForm.h>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace Keyhold::Testing {
@@ -38,8 +40,9 @@ struct AccountSpec {
 QString makePasswordFile(const QString &folder, const QString &name, const std::string &password,
                          std::initializer_list<AccountSpec> accounts);
 
-// One main window with its program-wide objects, a scripted platform and a clean
-// configuration folder; start() runs the start-up steps.
+// One main window with its program-wide objects and the Secret Service beside it (off, as
+// the setting starts), a scripted platform and a clean configuration folder; start() runs
+// the start-up steps.
 class MainFixture : public ::testing::Test {
 protected:
     MainFixture();
@@ -58,6 +61,9 @@ protected:
     SharedForm popups;
     ScriptedPlatform platform;
     std::unique_ptr<Main> main;
+    // On the bus that secretsBus gives, and on none without it.
+    std::unique_ptr<SecretServiceHost> secrets;
+    std::function<QDBusConnection()> secretsBus;
     bool ended = false;
 };
 

@@ -62,6 +62,32 @@ protected:
     AccountEditors editors{host};
 };
 
+// What each tab of every kind shows stands apart: a row given to two controls draws one
+// over the other.
+TEST_F(EditorTest, NoTwoControlsOfATabOverlap)
+{
+    for (const KindLayout &layout : kindLayouts()) {
+        SCOPED_TRACE(layout.windowName);
+        AccountEditor *editor = editors.showNew(static_cast<int>(layout.kind));
+        ASSERT_NE(editor, nullptr);
+        for (int tab = 0; tab < editor->tabs()->count(); ++tab) {
+            SCOPED_TRACE(editor->tabs()->tabText(tab).toStdString());
+            editor->tabs()->setCurrentIndex(tab);
+            QWidget *page = editor->tabs()->widget(tab);
+            QCoreApplication::processEvents();
+            std::vector<QWidget *> shown;
+            for (QWidget *child : page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+                if (child->isVisibleTo(page) && !child->geometry().isEmpty())
+                    shown.push_back(child);
+            for (size_t i = 0; i < shown.size(); ++i)
+                for (size_t j = i + 1; j < shown.size(); ++j)
+                    EXPECT_FALSE(shown[i]->geometry().intersects(shown[j]->geometry()))
+                        << shown[i]->objectName().toStdString() << " and " << shown[j]->objectName().toStdString();
+        }
+        editor->close();
+    }
+}
+
 // Every box of every kind keeps its own text through Save, a file save and reload, and
 // Populate; the two key boxes reach the crossed fields.
 TEST_F(EditorTest, EveryBoxOfEveryKindSurvivesSaveAndReload)

@@ -16,6 +16,7 @@
 #include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeView>
@@ -387,7 +388,8 @@ TEST_F(AutoTypeTest, TheShortcutDialogRecordsOneCombinationThenEnterOrEscapeAnsw
     for (const auto &row : rows) {
         SCOPED_TRACE(row.name);
         action("menu_autotype_shortcut")->trigger();
-        ShortcutDialog *dialog = main->autoType().shortcutDialog();
+        // The dialog deletes itself once answered.
+        QPointer<ShortcutDialog> dialog = main->autoType().shortcutDialog();
         ASSERT_NE(dialog, nullptr);
         ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
         ASSERT_EQ(QApplication::focusWidget(), &dialog->edit());
@@ -413,7 +415,7 @@ TEST_F(AutoTypeTest, TheShortcutDialogRecordsOneCombinationThenEnterOrEscapeAnsw
 
         QTest::keyClick(QApplication::focusWidget(), row.answer);
         QCoreApplication::processEvents();
-        EXPECT_FALSE(dialog->isVisible());
+        EXPECT_TRUE(dialog.isNull() || !dialog->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(shortcut.grabbed, row.after);
         EXPECT_EQ(Funzioni::get_AutoTypeShortcut(), QLatin1String(row.after));
