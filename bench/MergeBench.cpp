@@ -268,7 +268,7 @@ const std::string& historyFile(int versions)
         std::vector<Account> history;
         for (int v = 0; v < versions; ++v) {
             Account earlier = account(n, 44900.0 - v);
-            earlier.Common.Credentials.SecretCode += "-" + std::to_string(v);
+            earlier.Common.Credentials.SecretCode.append("-").append(std::to_string(v));
             earlier.Common.Notes = "version " + std::to_string(v);
             history.push_back(std::move(earlier));
         }

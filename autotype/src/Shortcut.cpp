@@ -70,8 +70,9 @@ std::optional<std::string> keyNamed(std::string_view name)
                 return std::nullopt;
             number = number * 10 + (l[i] - '0');
         }
+        // Appended rather than "F" + to_string(): GCC 12 at -O3 warns falsely on the latter.
         if (number >= 1 && number <= 35 && l[1] != '0')
-            return "F" + std::to_string(number);
+            return std::string("F").append(std::to_string(number));
     }
     return std::nullopt;
 }

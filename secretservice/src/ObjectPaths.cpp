@@ -178,7 +178,8 @@ std::optional<std::string> itemIdOfElement(std::string_view element)
         id += static_cast<char>(high * 16 + low);
     }
     // Only the form itemElement writes, so that one item has one path.
-    if (itemElement(id) != "_" + std::string(element))
+    const std::string written = itemElement(id);
+    if (written.empty() || written.front() != '_' || std::string_view(written).substr(1) != element)
         return std::nullopt;
     return id;
 }
