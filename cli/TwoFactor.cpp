@@ -14,43 +14,6 @@
 
 namespace KhCli {
 
-namespace {
-
-// A longer name is no label that an authenticator could show in a line.
-constexpr size_t MaxLabel = 200;
-
-std::string_view trimmed(std::string_view text)
-{
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-bool isAddress(std::string_view text)
-{
-    constexpr std::string_view scheme = "otpauth:";
-    text = trimmed(text);
-    if (text.size() < scheme.size())
-        return false;
-    for (size_t i = 0; i < scheme.size(); ++i) {
-        const char c = text[i] >= 'A' && text[i] <= 'Z' ? static_cast<char>(text[i] - 'A' + 'a') : text[i];
-        if (c != scheme[i])
-            return false;
-    }
-    return true;
-}
-
-std::string label(std::string_view text)
-{
-    text = trimmed(text);
-    return text.size() <= MaxLabel ? std::string(text) : std::string();
-}
-
-}  // namespace
-
 std::string twoFactorRefusal(KhOtp::ParseStatus status)
 {
     using KhOtp::ParseStatus;
@@ -84,25 +47,11 @@ std::string twoFactorRefusal(KhOtp::ParseStatus status)
 
 std::string twoFactorAddress(std::string_view typed, std::string_view description, std::string_view accountName)
 {
-    KhOtp::ParseResult parsed = KhOtp::parseTwoFactor(typed);
-    if (!parsed.ok())
-        throw failure("the two-factor secret is refused: " + twoFactorRefusal(parsed.status) +
+    KhOtp::EnteredSecret entered = KhOtp::enterTwoFactor(typed, description, accountName);
+    if (!entered.ok())
+        throw failure("the two-factor secret is refused: " + twoFactorRefusal(entered.status) +
                       "; nothing was changed");
-    std::string address;
-    if (!isAddress(typed)) {
-        parsed.parameters.issuer = label(description);
-        parsed.parameters.account = label(accountName);
-        address = KhOtp::formatOtpAuth(parsed.parameters);
-        // A name with control characters: the secret counts, not the label.
-        parsed.parameters.issuer.clear();
-        parsed.parameters.account.clear();
-    }
-    if (address.empty())
-        address = KhOtp::formatOtpAuth(parsed.parameters);
-    if (address.empty())
-        throw failure("the two-factor secret is refused: " + twoFactorRefusal(KhOtp::ParseStatus::TooLong) +
-                      "; nothing was changed");
-    return address;
+    return std::move(entered.address);
 }
 
 void Cli::totp(const Arguments& args)

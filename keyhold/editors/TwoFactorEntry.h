@@ -11,16 +11,9 @@
 
 namespace Keyhold {
 
-struct TwoFactorEntry {
-    KhOtp::ParseStatus status = KhOtp::ParseStatus::NotOtpAuth;
-    std::string address; // ok(): the canonical address to keep
+using TwoFactorEntry = KhOtp::EnteredSecret;
 
-    bool ok() const { return status == KhOtp::ParseStatus::Ok; }
-};
-
-// An otpauth address keeps its own label. A bare Base32 secret has none: it takes the
-// account's description as the issuer and its name as the account, each trimmed and only
-// when it is clean text of a sensible length, so that the address names what it is for.
+// The account's description is the issuer, its name the account (KhOtp::enterTwoFactor).
 [[nodiscard]] TwoFactorEntry readTwoFactorEntry(std::string_view text, std::string_view description,
                                                 std::string_view accountName);
 

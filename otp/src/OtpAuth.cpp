@@ -272,6 +272,34 @@ std::string formatOtpAuth(const TotpParameters& parameters)
     return address;
 }
 
+EnteredSecret enterTwoFactor(std::string_view text, std::string_view issuer, std::string_view account)
+{
+    ParseResult parsed = parseTwoFactor(text);
+    EnteredSecret entered;
+    entered.status = parsed.status;
+    if (!parsed.ok())
+        return entered;
+    if (!startsWithNoCase(trimBlanks(text), "otpauth:")) {
+        const auto label = [](std::string_view name) {
+            name = trimBlanks(name);
+            return name.size() <= MaxEnteredLabel ? std::string(name) : std::string();
+        };
+        parsed.parameters.issuer = label(issuer);
+        parsed.parameters.account = label(account);
+        entered.address = formatOtpAuth(parsed.parameters);
+        if (!entered.address.empty())
+            return entered;
+        // A name with control characters: the secret counts, not the label.
+        parsed.parameters.issuer.clear();
+        parsed.parameters.account.clear();
+    }
+    entered.address = formatOtpAuth(parsed.parameters);
+    // Percent escapes can make the canonical form of a long address longer than the bound.
+    if (entered.address.empty())
+        entered.status = ParseStatus::TooLong;
+    return entered;
+}
+
 std::string_view algorithmName(Algorithm algorithm)
 {
     switch (algorithm) {

@@ -73,6 +73,19 @@ struct ParseResult {
 // or an address over MaxAddressLength.
 [[nodiscard]] std::string formatOtpAuth(const TotpParameters& parameters);
 
+// What an account keeps of a two-factor secret that a user enters: its canonical address.
+// An otpauth address keeps its own label. A bare Base32 secret has none: it takes the issuer
+// and account given (the account's description and name), each trimmed and only when it is
+// clean text of at most MaxEnteredLabel bytes, so that the address names what it is for.
+struct EnteredSecret {
+    ParseStatus status = ParseStatus::NotOtpAuth;
+    std::string address;  // ok(): the canonical address to keep
+
+    bool ok() const { return status == ParseStatus::Ok; }
+};
+inline constexpr size_t MaxEnteredLabel = 200;
+[[nodiscard]] EnteredSecret enterTwoFactor(std::string_view text, std::string_view issuer, std::string_view account);
+
 // "SHA1", "SHA256", "SHA512": the names the addresses use.
 [[nodiscard]] std::string_view algorithmName(Algorithm algorithm);
 
