@@ -18,8 +18,12 @@ void placeOverOwner(QWidget &window, const QWidget *owner)
         return;
     const QRect area = screen->availableGeometry();
     // The frame's size is known once the window exists on the platform (with some window
-    // managers only once it has been shown).
+    // managers only once it has been shown). Asking for its winId() would make every other
+    // child of its owner a native window of its own too, unless told not to.
+    const bool siblingsKept = QCoreApplication::testAttribute(Qt::AA_DontCreateNativeWidgetSiblings);
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, true);
     window.winId();
+    QCoreApplication::setAttribute(Qt::AA_DontCreateNativeWidgetSiblings, siblingsKept);
     const QSize border = window.frameGeometry().size() - window.geometry().size();
     // The layout takes its minimum size on the first show; place the window at that size.
     window.ensurePolished();

@@ -56,6 +56,23 @@ TEST(WindowPlacement, AWindowStandsOverItsOwnerOrTheScreensMiddleAndWhollyOnTheS
     }
 }
 
+// A window owned by another (an editor over the main window) leaves the owner's other
+// children as they were: no native window each, which X11 would flicker with.
+TEST(WindowPlacement, TheOwnersOtherChildrenStayPlainWidgets)
+{
+    QWidget owner;
+    auto *column = new QVBoxLayout(&owner);
+    auto *child = new QLabel(QStringLiteral("The owner's own text"), &owner);
+    column->addWidget(child);
+    owner.show();
+    auto *window = new QWidget(&owner, Qt::Tool);
+    new QVBoxLayout(window);
+    placeOverOwner(*window, &owner);
+    EXPECT_TRUE(window->testAttribute(Qt::WA_WState_Created));
+    EXPECT_FALSE(child->testAttribute(Qt::WA_NativeWindow));
+    EXPECT_FALSE(child->internalWinId());
+}
+
 TEST(WindowPlacement, AWindowAlreadyShownStaysWhereItIs)
 {
     auto window = makeWindow();
