@@ -125,8 +125,8 @@ TEST(HistoryMerge, UnionOfBothSidesAndTheReplacedVersion)
 {
     struct Case {
         const char* name;
-        Sides::SideSpec mine;
-        Sides::SideSpec theirs;
+        Sides::SideContents mine;
+        Sides::SideContents theirs;
         std::vector<std::string> history;  // of account a in the result, "shown@date"
     };
     std::string many = "a|mail|1|@10";

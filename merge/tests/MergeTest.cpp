@@ -13,13 +13,13 @@ namespace KhMerge {
 namespace {
 
 using Sides::side;
-using Sides::SideSpec;
+using Sides::SideContents;
 using Accounts = std::vector<std::string>;
 
 struct Case {
     const char* name;
-    SideSpec mine;
-    SideSpec theirs;
+    SideContents mine;
+    SideContents theirs;
     Accounts withBase;
     Accounts withoutBase;
     std::optional<Accounts> withoutBaseByIdentifiers;  // when identifiers change the result
@@ -27,7 +27,7 @@ struct Case {
 
 // The base both sides came from: two accounts stored on day 10. A side that changed an
 // account keeps the version it replaced, as the store does.
-const SideSpec Base{{"a|mail|1|@10", "b|bank|1|@10"}, {}};
+const SideContents Base{{"a|mail|1|@10", "b|bank|1|@10"}, {}};
 
 const Case Cases[] = {
     {"neither changed", Base, Base, {"a|mail|1|", "b|bank|1|"}, {"a|mail|1|", "b|bank|1|"}, {}},
@@ -314,10 +314,10 @@ TEST(MergeTest, DatesLaterThanNowCountAsNow)
 // accounts that differ have theirs asked for.
 TEST(MergeTest, HistoriesAskedOnlyForAccountsThatDiffer)
 {
-    SideSpec many;
+    SideContents many;
     for (int i = 0; i < 1000; ++i)
         many.accounts.push_back("a" + std::to_string(i) + "|x|1|@10");
-    SideSpec changed = many;
+    SideContents changed = many;
     changed.accounts[500] = "a500|x|2|@20 < a500|x|1|@10";
     changed.accounts.push_back("new|y|1|@20");
     const Side mine = side(many, false);

@@ -69,12 +69,12 @@ bool TableArchive::deleted(const std::string& uid, QX_KH::DeletedAccount& found)
     return false;
 }
 
-Side side(const SideSpec& spec, bool identifiers)
+Side side(const SideContents& contents, bool identifiers)
 {
     Side s;
     s.fileUid = "file";
     auto archive = std::make_shared<TableArchive>();
-    for (const auto& text : spec.accounts) {
+    for (const auto& text : contents.accounts) {
         const std::vector<std::string> versions = split(text, " < ");
         s.accounts.push_back({account(versions[0]), identifiers ? text.substr(0, 1) : ""});
         archive->histories.emplace_back();
@@ -82,7 +82,7 @@ Side side(const SideSpec& spec, bool identifiers)
             archive->histories.back().push_back(account(versions[i]));
     }
     if (identifiers) {
-        for (const auto& text : spec.deleted) {
+        for (const auto& text : contents.deleted) {
             const std::string uid = text.substr(0, 1);
             s.deletions.push_back({uid, DeletedOn});
             if (text.size() == 1)

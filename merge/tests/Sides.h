@@ -30,7 +30,7 @@ public:
     bool deleted(const std::string& uid, QX_KH::DeletedAccount& found) const override;
 };
 
-struct SideSpec {
+struct SideContents {
     // Each account as "current < earlier < ...", its earlier versions newest first.
     std::vector<std::string> accounts;
     // Accounts deleted on this side at day 15: an identifier alone, or the account as it was
@@ -40,7 +40,7 @@ struct SideSpec {
 
 // With identifiers, an account's identifier is its first letter: a rename keeps it. Every
 // side is a copy of the file "file".
-Side side(const SideSpec& spec, bool identifiers = true);
+Side side(const SideContents& contents, bool identifiers = true);
 
 // The side's archive (a TableArchive for every side made here).
 TableArchive& archiveOf(const Side& side);

@@ -2,7 +2,7 @@
 
 #include "Errors.h"
 #include "Interfaces.h"
-#include "Introspection.h"
+#include "ObjectXml.h"
 #include "Wire.h"
 
 #include <QtDBus/QDBusConnection>

@@ -1,4 +1,4 @@
-#include "Introspection.h"
+#include "ObjectXml.h"
 
 namespace KhSecretService {
 namespace {

@@ -1,4 +1,5 @@
-// The introspection data of each object: its interfaces and its child nodes.
+// The XML each object answers the D-Bus Introspect call with: its interfaces and its child
+// nodes.
 #pragma once
 
 #include "ObjectPaths.h"
