@@ -163,6 +163,24 @@ void change(QX_KH::KH& kh, int n, bool mine)
     }
 }
 
+// One run of a kh-cli merge of theirs into a fresh copy of mine at target; only the command
+// is timed. What it printed.
+std::string timedCliMerge(benchmark::State& state, const std::string& mine, const std::string& theirs,
+                          const std::string& target)
+{
+    state.PauseTiming();
+    std::filesystem::copy_file(mine, target, std::filesystem::copy_options::overwrite_existing);
+    std::istringstream input(std::string(Password) + "\n" + Password + "\n");
+    std::ostringstream out;
+    std::ostringstream err;
+    KhCli::Cli cli(input, -1, out, err);
+    const std::vector<std::string> words{"merge", target, theirs};
+    state.ResumeTiming();
+    if (cli.run(words) != 0)
+        state.SkipWithError(err.str().c_str());
+    return out.str();
+}
+
 // kh-cli merge of two copies of a file of n accounts that changed apart; each run starts
 // from the same two files.
 void BM_CliMerge(benchmark::State& state)
@@ -181,18 +199,8 @@ void BM_CliMerge(benchmark::State& state)
         change(kh, n, isMine);
         kh.save_KHFile();
     }
-    for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::copy_file(mine, target, std::filesystem::copy_options::overwrite_existing);
-        std::istringstream input(std::string(Password) + "\n" + Password + "\n");
-        std::ostringstream out;
-        std::ostringstream err;
-        KhCli::Cli cli(input, -1, out, err);
-        const std::vector<std::string> words{"merge", target, theirs};
-        state.ResumeTiming();
-        if (cli.run(words) != 0)
-            state.SkipWithError(err.str().c_str());
-    }
+    for (auto _ : state)
+        timedCliMerge(state, mine, theirs, target);
     state.SetItemsProcessed(state.iterations() * state.range(0));
     std::filesystem::remove_all(dir);
 }
@@ -355,17 +363,7 @@ void BM_CliMergeWithHistory(benchmark::State& state)
     }
     size_t changes = 0;
     for (auto _ : state) {
-        state.PauseTiming();
-        std::filesystem::copy_file(mine, target, std::filesystem::copy_options::overwrite_existing);
-        std::istringstream input(std::string(Password) + "\n" + Password + "\n");
-        std::ostringstream out;
-        std::ostringstream err;
-        KhCli::Cli cli(input, -1, out, err);
-        const std::vector<std::string> words{"merge", target, theirs};
-        state.ResumeTiming();
-        if (cli.run(words) != 0)
-            state.SkipWithError(err.str().c_str());
-        const std::string printed = out.str();
+        const std::string printed = timedCliMerge(state, mine, theirs, target);
         changes = static_cast<size_t>(std::count(printed.begin(), printed.end(), '\n'));
     }
     state.counters["lines"] = static_cast<double>(changes);

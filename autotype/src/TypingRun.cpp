@@ -32,10 +32,8 @@ TypingProgress TypingRun::advance(Clock::time_point now)
     return {true, outcome_, {}};
 }
 
-TypingProgress TypingRun::start(Clock::time_point now)
+std::optional<TypingProgress> TypingRun::unlessInactive(Clock::time_point now)
 {
-    if (desktop_.status() != DesktopStatus::Ready)
-        return failed(desktop_.status());
     switch (desktop_.windowState(target_)) {
     case WindowState::Gone: return finish(TypingOutcome::WindowGone);
     case WindowState::Unavailable: return failed(desktop_.status());
@@ -44,6 +42,15 @@ TypingProgress TypingRun::start(Clock::time_point now)
         return typing(now);
     case WindowState::Inactive: break;
     }
+    return std::nullopt;
+}
+
+TypingProgress TypingRun::start(Clock::time_point now)
+{
+    if (desktop_.status() != DesktopStatus::Ready)
+        return failed(desktop_.status());
+    if (const std::optional<TypingProgress> settled = unlessInactive(now))
+        return *settled;
     if (const DesktopStatus status = desktop_.activate(target_); status != DesktopStatus::Ready)
         return failed(status);
     phase_ = Phase::Activating;
@@ -53,14 +60,8 @@ TypingProgress TypingRun::start(Clock::time_point now)
 
 TypingProgress TypingRun::activating(Clock::time_point now)
 {
-    switch (desktop_.windowState(target_)) {
-    case WindowState::Gone: return finish(TypingOutcome::WindowGone);
-    case WindowState::Unavailable: return failed(desktop_.status());
-    case WindowState::Active:
-        phase_ = Phase::Typing;
-        return typing(now);
-    case WindowState::Inactive: break;
-    }
+    if (const std::optional<TypingProgress> settled = unlessInactive(now))
+        return *settled;
     if (now >= deadline_)
         return finish(TypingOutcome::NotActivated);
     return waitFor(options_.poll);

@@ -92,20 +92,15 @@ bool readExtra(Extra column, const std::string& value, QX_KH::AccountExtras& ext
 {
     const std::string name(ExtraColumns[static_cast<size_t>(column)].second);
     std::string reason;
+    const auto json = [&](bool read) {
+        if (!read)
+            error = "the column " + name + " does not read: " + reason;
+        return read;
+    };
     switch (column) {
-    case Extra::CustomFields:
-        if (!parseCustomFields(value, extras.Fields, reason)) {
-            error = "the column " + name + " does not read: " + reason;
-            return false;
-        }
-        return true;
+    case Extra::CustomFields: return json(parseCustomFields(value, extras.Fields, reason));
     case Extra::TwoFactor: extras.TwoFactor = value; return true;
-    case Extra::Attachments:
-        if (!parseAttachments(value, extras.Attachments, reason)) {
-            error = "the column " + name + " does not read: " + reason;
-            return false;
-        }
-        return true;
+    case Extra::Attachments: return json(parseAttachments(value, extras.Attachments, reason));
     case Extra::AutoType: extras.AutoType = value; return true;
     case Extra::SecretService:
         if (!readFlag(value, extras.SecretService)) {

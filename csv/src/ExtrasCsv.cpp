@@ -54,55 +54,71 @@ bool noOtherMembers(const JsonObject& object, std::string& error)
     return false;
 }
 
-}  // namespace
-
-std::string formatCustomFields(const std::vector<QX_KH::CustomField>& fields)
+// The items as a JSON array of objects, each written by appendObject; the empty text for none.
+template <typename Item, typename Append>
+std::string formatItems(const std::vector<Item>& items, Append appendObject)
 {
-    if (fields.empty())
+    if (items.empty())
         return {};
     std::string text = "[";
-    for (const auto& field : fields) {
+    for (const Item& item : items) {
         if (text.size() > 1)
             text += ',';
-        text += "{\"name\":";
-        detail::appendJsonString(text, field.Name);
-        text += ",\"value\":";
-        detail::appendJsonString(text, field.Value);
-        text += field.Protected ? ",\"protected\":true}" : ",\"protected\":false}";
+        appendObject(text, item);
     }
     text += ']';
     return text;
 }
 
-bool parseCustomFields(std::string_view text, std::vector<QX_KH::CustomField>& fields, std::string& error)
+// The items of a JSON array of objects, each read by readObject, which takes its members out
+// of the object and answers false with the reason in error; the empty text holds none.
+template <typename Item, typename Read>
+bool parseItems(std::string_view text, std::vector<Item>& items, std::string& error, Read readObject)
 {
-    fields.clear();
+    items.clear();
     if (text.empty())
         return true;
     WipedObjects parsed;
     if (!detail::parseObjectArray(text, parsed.objects, error))
         return false;
     for (auto& object : parsed.objects) {
-        QX_KH::CustomField field;
+        Item item;
+        if (!readObject(object, item))
+            return false;
+        items.push_back(std::move(item));
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string formatCustomFields(const std::vector<QX_KH::CustomField>& fields)
+{
+    return formatItems(fields, [](std::string& text, const QX_KH::CustomField& field) {
+        text += "{\"name\":";
+        detail::appendJsonString(text, field.Name);
+        text += ",\"value\":";
+        detail::appendJsonString(text, field.Value);
+        text += field.Protected ? ",\"protected\":true}" : ",\"protected\":false}";
+    });
+}
+
+bool parseCustomFields(std::string_view text, std::vector<QX_KH::CustomField>& fields, std::string& error)
+{
+    return parseItems(text, fields, error, [&](JsonObject& object, QX_KH::CustomField& field) {
         if (!takeMember(object, "name", field.Name, true, error) ||
             !takeMember(object, "value", field.Value, false, error) ||
             !takeMember(object, "protected", field.Protected, false, error) || !noOtherMembers(object, error)) {
             wipe(field.Value);
             return false;
         }
-        fields.push_back(std::move(field));
-    }
-    return true;
+        return true;
+    });
 }
 
 std::string formatAttachments(const std::vector<QX_KH::Attachment>& attachments)
 {
-    if (attachments.empty())
-        return {};
-    std::string text = "[";
-    for (const auto& attachment : attachments) {
-        if (text.size() > 1)
-            text += ',';
+    return formatItems(attachments, [](std::string& text, const QX_KH::Attachment& attachment) {
         text += "{\"name\":";
         detail::appendJsonString(text, attachment.Name);
         std::string encoded = base64Encode(attachment.Data);
@@ -110,21 +126,12 @@ std::string formatAttachments(const std::vector<QX_KH::Attachment>& attachments)
         text += encoded;
         text += "\"}";
         wipe(encoded);
-    }
-    text += ']';
-    return text;
+    });
 }
 
 bool parseAttachments(std::string_view text, std::vector<QX_KH::Attachment>& attachments, std::string& error)
 {
-    attachments.clear();
-    if (text.empty())
-        return true;
-    WipedObjects parsed;
-    if (!detail::parseObjectArray(text, parsed.objects, error))
-        return false;
-    for (auto& object : parsed.objects) {
-        QX_KH::Attachment attachment;
+    return parseItems(text, attachments, error, [&](JsonObject& object, QX_KH::Attachment& attachment) {
         std::string data;
         if (!takeMember(object, "name", attachment.Name, true, error) ||
             !takeMember(object, "data", data, true, error) || !noOtherMembers(object, error))
@@ -136,9 +143,8 @@ bool parseAttachments(std::string_view text, std::vector<QX_KH::Attachment>& att
             return false;
         }
         attachment.Data = std::move(*bytes);
-        attachments.push_back(std::move(attachment));
-    }
-    return true;
+        return true;
+    });
 }
 
 }  // namespace KhCsv

@@ -71,7 +71,7 @@ void appendNote(std::string& notes, const std::string& text)
 }  // namespace
 
 ForeignMapper::ForeignMapper(Format format, const std::vector<std::string>& header, const ImportTexts& texts)
-    : format_(format), names_(header), texts_(texts)
+    : names_(header), texts_(texts)
 {
     for (const auto& name : header)
         columns_.push_back(foreignColumn(format, name));

@@ -42,7 +42,6 @@ private:
     void readField(const ColumnInfo& column, const std::string& name, const std::string& value, Core& core,
                    QX_KH::Account& account, FieldGatherer& fields) const;
 
-    Format format_;
     std::vector<std::string> names_;
     std::vector<const ColumnInfo*> columns_;  // nullptr for a column that no table names
     const ImportTexts& texts_;

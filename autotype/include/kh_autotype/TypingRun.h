@@ -11,6 +11,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace KhAutoType {
@@ -64,6 +65,9 @@ private:
 
     TypingProgress start(Clock::time_point now);
     TypingProgress activating(Clock::time_point now);
+    // Typing when the target has the keyboard, the end when it is gone or the desktop cannot
+    // tell; nothing while another window has the keyboard.
+    std::optional<TypingProgress> unlessInactive(Clock::time_point now);
     TypingProgress typing(Clock::time_point now);
     TypingProgress finish(TypingOutcome outcome);
     TypingProgress failed(DesktopStatus status);
