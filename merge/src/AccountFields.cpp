@@ -36,19 +36,6 @@ int orderDate(double a, double b)
     return order(x, y);
 }
 
-// The field of `into` from a three-way view: unchanged on one side takes the other.
-template <typename T>
-bool pick(const T& base, const T& mine, const T& theirs, T& into)
-{
-    if (mine == theirs || theirs == base)
-        into = mine;
-    else if (mine == base)
-        into = theirs;
-    else
-        return false;
-    return true;
-}
-
 // The positions of the texts the store keeps of an account of the kind: those of its own
 // kind record and the common ones (it drops the other kinds'); all of them for no kind.
 class StoredTexts {

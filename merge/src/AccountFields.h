@@ -23,6 +23,20 @@ inline bool sameContent(const QX_KH::Account& a, const QX_KH::Account& b)
 // memory only: it is no digest to store, since it would tell short secrets.
 uint64_t contentHash(const QX_KH::Account& account);
 
+// One field of `into` from a three-way view: unchanged on one side takes the other's; false
+// when both changed it to different values.
+template <typename T>
+bool pick(const T& base, const T& mine, const T& theirs, T& into)
+{
+    if (mine == theirs || theirs == base)
+        into = mine;
+    else if (mine == base)
+        into = theirs;
+    else
+        return false;
+    return true;
+}
+
 // The three-way combination of two changed copies of base: each field takes the side
 // that changed it, the extras field by field (Extras.h). False, with `into` unspecified,
 // when both changed one field to different values. mineFirst says whose order the custom

@@ -1,5 +1,7 @@
 #include "Extras.h"
 
+#include "AccountFields.h"
+
 #include <algorithm>
 #include <string>
 #include <string_view>
@@ -105,18 +107,6 @@ bool combineItems(const std::vector<Item>& base, const std::vector<Item>& mine, 
     into.reserve(kept.size());
     for (const Item* item : kept)
         into.push_back(*item);
-    return true;
-}
-
-template <typename T>
-bool pick(const T& base, const T& mine, const T& theirs, T& into)
-{
-    if (mine == theirs || theirs == base)
-        into = mine;
-    else if (mine == base)
-        into = theirs;
-    else
-        return false;
     return true;
 }
 

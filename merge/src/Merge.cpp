@@ -22,7 +22,12 @@ bool Result::changesMine() const
 
 bool isForeign(const Side& mine, const Side& theirs)
 {
-    return mine.fileUid.empty() || theirs.fileUid != mine.fileUid;
+    return isForeign(mine.fileUid, theirs.fileUid);
+}
+
+bool isForeign(std::string_view mineFileUid, std::string_view theirsFileUid)
+{
+    return mineFileUid.empty() || theirsFileUid != mineFileUid;
 }
 
 namespace {

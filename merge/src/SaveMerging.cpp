@@ -74,7 +74,7 @@ SaveOutcome saveMerging(QX_KH::KH &store, const SaveOptions &options)
         }
         // Only copies of the file as loaded merge unasked: one that was replaced by another
         // file (or by the earlier form, whose dates anyone can move) is left alone.
-        if ((theirs.FileUid.empty() || theirs.FileUid != base.FileUid) && !options.merge.acceptForeign) {
+        if (isForeign(base.FileUid, theirs.FileUid) && !options.merge.acceptForeign) {
             outcome.status = SaveStatus::OtherFile;
             return outcome;
         }

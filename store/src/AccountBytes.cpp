@@ -102,6 +102,17 @@ std::string textOf(Bytes bytes)
     return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
+// A u32 byte count, then what write appends to out: the count is filled in once it is known.
+template <typename F>
+void appendCounted(crypto::SecureBytes& out, F&& write)
+{
+    const size_t at = out.size();
+    Writer(out).raw<uint32_t>(0);
+    write();
+    const auto size = static_cast<uint32_t>(out.size() - at - sizeof(uint32_t));
+    std::memcpy(out.data() + at, &size, sizeof size);
+}
+
 }  // namespace
 
 void appendExtras(const AccountExtras& extras, crypto::SecureBytes& out)
@@ -262,17 +273,11 @@ void appendVersions(const std::vector<Bytes>& versions, crypto::SecureBytes& out
     }
 }
 
-void appendVersions(const std::vector<Account>& versions, crypto::SecureBytes& out)
+void appendVersions(std::span<const Account> versions, crypto::SecureBytes& out)
 {
-    Writer w(out);
-    w.raw<uint32_t>(static_cast<uint32_t>(versions.size()));
-    for (const Account& version : versions) {
-        const size_t at = out.size();
-        w.raw<uint32_t>(0);
-        appendVersion(version, out);
-        const auto size = static_cast<uint32_t>(out.size() - at - sizeof(uint32_t));
-        std::memcpy(out.data() + at, &size, sizeof size);
-    }
+    Writer(out).raw<uint32_t>(static_cast<uint32_t>(versions.size()));
+    for (const Account& version : versions)
+        appendCounted(out, [&] { appendVersion(version, out); });
 }
 
 bool splitVersions(Bytes bytes, std::vector<Bytes>& versions)
@@ -320,6 +325,12 @@ void appendDeleted(Bytes version, const std::vector<Bytes>& history, crypto::Sec
     Writer w(out);
     w.raw<uint32_t>(static_cast<uint32_t>(version.size()));
     w.bytes(version.data(), version.size());
+    appendVersions(history, out);
+}
+
+void appendDeleted(const Account& account, std::span<const Account> history, crypto::SecureBytes& out)
+{
+    appendCounted(out, [&] { appendVersion(account, out); });
     appendVersions(history, out);
 }
 

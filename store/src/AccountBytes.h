@@ -28,13 +28,14 @@ double versionDate(Bytes version);
 
 // A list of versions, newest first: a count, then each version with its byte count.
 void appendVersions(const std::vector<Bytes>& versions, crypto::SecureBytes& out);
-void appendVersions(const std::vector<Account>& versions, crypto::SecureBytes& out);
+void appendVersions(std::span<const Account> versions, crypto::SecureBytes& out);
 // The versions as views into bytes; false when the list is not of this form.
 bool splitVersions(Bytes bytes, std::vector<Bytes>& versions);
 bool readVersions(Bytes bytes, std::vector<Account>& versions);
 
 // A deleted account: its last version, then its earlier versions as a list.
 void appendDeleted(Bytes version, const std::vector<Bytes>& history, crypto::SecureBytes& out);
+void appendDeleted(const Account& account, std::span<const Account> history, crypto::SecureBytes& out);
 bool splitDeleted(Bytes bytes, Bytes& version, std::vector<Bytes>& history);
 
 // Bounds lists of versions (each newest first): at most maxVersions in each, then, while

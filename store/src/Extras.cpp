@@ -1,5 +1,7 @@
 #include <qx_kh/Extras.h>
 
+#include "Image.h"
+
 #include <qx_kh/Kinds.h>
 
 #include <algorithm>
@@ -14,6 +16,20 @@ namespace {
 bool blank(std::string_view text)
 {
     return text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+}
+
+// Dates as stored: a date that is no number is the same as another such.
+bool sameDate(double x, double y)
+{
+    return x == y || (std::isnan(x) && std::isnan(y));
+}
+
+// The custom field or attachment of that name; null when there is none.
+template <typename Item>
+const Item* named(const std::vector<Item>& items, const std::string& name)
+{
+    const auto found = std::find_if(items.begin(), items.end(), [&](const Item& item) { return item.Name == name; });
+    return found == items.end() ? nullptr : &*found;
 }
 
 }  // namespace
@@ -71,8 +87,6 @@ bool sameExtras(const AccountExtras& a, const AccountExtras& b)
 
 bool sameStoredContent(const Account& a, const Account& b)
 {
-    // Dates as stored: a date that is no number is the same as another such.
-    const auto sameDate = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
     if (a.Type != b.Type ||
         !sameDate(a.Common.Credentials.SecretCodeExpiration, b.Common.Credentials.SecretCodeExpiration) ||
         !sameDate(a.Common.Modified, b.Common.Modified) || a.Common.ThisIsMyAccount != b.Common.ThisIsMyAccount)
@@ -81,9 +95,7 @@ bool sameStoredContent(const Account& a, const Account& b)
     const auto textsA = accountTexts(a);
     const auto textsB = accountTexts(b);
     for (int i = 0; i < AccountTextCount; ++i) {
-        const bool kept = i >= KindTextCount ||
-                          (kind != nullptr && i >= kind->FirstText && i < kind->FirstText + kind->TextCount);
-        if (kept && *textsA[static_cast<size_t>(i)] != *textsB[static_cast<size_t>(i)])
+        if (detail::isEnciphered(i, kind) && *textsA[static_cast<size_t>(i)] != *textsB[static_cast<size_t>(i)])
             return false;
     }
     return sameExtras(a.Extras, b.Extras);
@@ -93,18 +105,15 @@ std::vector<AccountPart> changedParts(const Account& newer, const Account& older
 {
     using What = AccountPart::Part;
     std::vector<AccountPart> parts;
-    const auto sameDate = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
-    const auto kept = [](const Account& account, int i) {
-        const KindInfo* kind = findKind(account.Type);
-        return i >= KindTextCount || (kind != nullptr && i >= kind->FirstText && i < kind->FirstText + kind->TextCount);
-    };
     if (newer.Type != older.Type)
         parts.push_back({What::Kind, -1, {}});
+    const KindInfo* kindNew = findKind(newer.Type);
+    const KindInfo* kindOld = findKind(older.Type);
     const auto textsNew = accountTexts(newer);
     const auto textsOld = accountTexts(older);
     for (int i = 0; i < AccountTextCount; ++i) {
-        const std::string& a = kept(newer, i) ? *textsNew[static_cast<size_t>(i)] : std::string();
-        const std::string& b = kept(older, i) ? *textsOld[static_cast<size_t>(i)] : std::string();
+        const std::string& a = detail::isEnciphered(i, kindNew) ? *textsNew[static_cast<size_t>(i)] : std::string();
+        const std::string& b = detail::isEnciphered(i, kindOld) ? *textsOld[static_cast<size_t>(i)] : std::string();
         if (a != b)
             parts.push_back({What::Text, i, {}});
     }
@@ -117,38 +126,24 @@ std::vector<AccountPart> changedParts(const Account& newer, const Account& older
 
     const auto& a = newer.Extras;
     const auto& b = older.Extras;
-    const auto fieldNamed = [](const std::vector<CustomField>& fields, const std::string& name) -> const CustomField* {
-        for (const auto& field : fields) {
-            if (field.Name == name)
-                return &field;
-        }
-        return nullptr;
-    };
     for (const auto& field : a.Fields) {
-        const CustomField* before = fieldNamed(b.Fields, field.Name);
+        const CustomField* before = named(b.Fields, field.Name);
         if (before == nullptr || before->Value != field.Value || before->Protected != field.Protected)
             parts.push_back({What::CustomField, -1, field.Name});
     }
     for (const auto& field : b.Fields) {
-        if (fieldNamed(a.Fields, field.Name) == nullptr)
+        if (named(a.Fields, field.Name) == nullptr)
             parts.push_back({What::CustomField, -1, field.Name});
     }
     if (a.TwoFactor != b.TwoFactor)
         parts.push_back({What::TwoFactor, -1, {}});
-    const auto attachmentNamed = [](const std::vector<Attachment>& all, const std::string& name) -> const Attachment* {
-        for (const auto& attachment : all) {
-            if (attachment.Name == name)
-                return &attachment;
-        }
-        return nullptr;
-    };
     for (const auto& attachment : a.Attachments) {
-        const Attachment* before = attachmentNamed(b.Attachments, attachment.Name);
+        const Attachment* before = named(b.Attachments, attachment.Name);
         if (before == nullptr || before->Data != attachment.Data)
             parts.push_back({What::Attachment, -1, attachment.Name});
     }
     for (const auto& attachment : b.Attachments) {
-        if (attachmentNamed(a.Attachments, attachment.Name) == nullptr)
+        if (named(a.Attachments, attachment.Name) == nullptr)
             parts.push_back({What::Attachment, -1, attachment.Name});
     }
     if (a.AutoType != b.AutoType)

@@ -468,9 +468,11 @@ LoadResult KH::read_File(const std::string& fileName, const std::string& passwor
     // The seal is checked before anything of the file is used; when it does not
     // match, the verifier tells a wrong password from a changed file.
     crypto::CipherEngine& keyed = key_For(password, image);
-    // A save's read back of the bytes it has just sealed need not seal them again.
-    const bool sealed = !image.salted || (!d_->written.empty() && image.file.view() == d_->written) ||
-                        detail::sealMatches(image.file.view(), image.trailer, keyed.derivedKey());
+    // A save's read back of the bytes it has just sealed need not seal them again, nor
+    // decipher the items it has just enciphered to see that they open.
+    const bool justWritten = !d_->written.empty() && image.file.view() == d_->written;
+    const bool sealed =
+        !image.salted || justWritten || detail::sealMatches(image.file.view(), image.trailer, keyed.derivedKey());
     if (!check_Password(password, image)) {
         drop_Keyed();
         return LoadResult::WrongPassword;
@@ -478,7 +480,7 @@ LoadResult KH::read_File(const std::string& fileName, const std::string& passwor
     // The file's identifier is enciphered like its texts: one that does not decipher under
     // a key that opens the file is no file of ours.
     if (!sealed || !settle_FileUid(image, keyed) ||
-        (image.seeded() && (!detail::itemsOpen(key_Texts(keyed, image), image) ||
+        (image.seeded() && ((!justWritten && !detail::itemsOpen(key_Texts(keyed, image), image)) ||
                             !detail::openEmpties(key_Texts(keyed, image), image)))) {
         drop_Keyed();
         return LoadResult::Damaged;

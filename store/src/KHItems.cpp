@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <limits>
+#include <span>
 
 namespace QX_KH {
 
@@ -30,6 +31,20 @@ double deletionTime(const Image& image, const detail::Uid& uid)
             return deletion.when;
     }
     return 0;
+}
+
+// The newest versions that an account keeps of versions given newest first.
+std::span<const Account> newest(const std::vector<Account>& versions)
+{
+    return {versions.data(), std::min(versions.size(), MaxVersions)};
+}
+
+// The account's earlier versions, as views into plain; false when they do not open.
+bool openVersions(detail::TextKey& key, const StoredAccount& account, crypto::SecureBytes& plain,
+                  std::vector<detail::Bytes>& versions)
+{
+    return detail::open(key, account.uid, detail::HistoryItem, account.history, plain) &&
+           (plain.empty() || detail::splitVersions(plain, versions));
 }
 
 bool openDeleted(detail::TextKey& key, const detail::Uid& uid, const detail::Sealed& content, double when,
@@ -252,19 +267,12 @@ bool KH::put_Account(Account& NewAccount, const double* date, const std::vector<
         // The earlier versions: those given, or those it had with the one it replaces first.
         crypto::SecureBytes plain;
         if (history != nullptr) {
-            std::vector<Account> bounded(history->begin(),
-                                         history->begin() + static_cast<std::ptrdiff_t>(
-                                                                std::min(history->size(), MaxVersions)));
-            for (auto& version : bounded)
-                version.Common.ID = 0;
-            if (!bounded.empty())
-                detail::appendVersions(bounded, plain);
+            if (!history->empty())
+                detail::appendVersions(newest(*history), plain);
         } else if (replacing) {
             crypto::SecureBytes old;
             std::vector<detail::Bytes> versions;
-            detail::TextKey& items = key_Items(d_->master, d_->image);
-            if (!detail::open(items, found->uid, detail::HistoryItem, found->history, old) ||
-                (!old.empty() && !detail::splitVersions(old, versions)))
+            if (!openVersions(key_Items(d_->master, d_->image), *found, old, versions))
                 return false;
             crypto::SecureBytes replaced;
             detail::appendVersion(before, replaced);
@@ -312,8 +320,7 @@ bool KH::remove_Account(size_t position, double when)
         detail::TextKey& items = key_Items(d_->master, image);
         crypto::SecureBytes history;
         std::vector<detail::Bytes> versions;
-        if (!detail::open(items, account.uid, detail::HistoryItem, account.history, history) ||
-            (!history.empty() && !detail::splitVersions(history, versions)))
+        if (!openVersions(items, account, history, versions))
             return false;
         crypto::SecureBytes version;
         detail::appendVersion(last, version);
@@ -467,17 +474,8 @@ void KH::add_DeletedAccounts(const std::vector<DeletedAccount>& Deleted)
         if (kept != image.deleted.end() && deletionTime(image, *uid) >= when)
             continue;
         try {
-            crypto::SecureBytes version;
-            detail::appendVersion(deleted.Account, version);
-            crypto::SecureBytes history;
-            std::vector<Account> bounded(deleted.History.begin(),
-                                         deleted.History.begin() + static_cast<std::ptrdiff_t>(
-                                                                       std::min(deleted.History.size(), MaxVersions)));
-            detail::appendVersions(bounded, history);
-            std::vector<detail::Bytes> versions;
-            detail::splitVersions(history, versions);
             crypto::SecureBytes plain;
-            detail::appendDeleted(version, versions, plain);
+            detail::appendDeleted(deleted.Account, newest(deleted.History), plain);
             DeletedEntry entry;
             entry.uid = *uid;
             detail::seal(key_Items(d_->master, image), entry.uid, detail::DeletedItem, plain, entry.content);

@@ -2,10 +2,9 @@
 
 #include "AccountBytes.h"
 #include "Sealed.h"
+#include "Sections.h"
 
 #include <qx_kh/KH.h>
-
-#include <algorithm>
 
 namespace QX_KH::detail {
 
@@ -43,20 +42,12 @@ bool resealItems(TextKey& from, TextKey& to, const Image& image, const std::vect
             return false;
         lists.push_back(&opened.history);
     }
-    std::vector<Uid> remembered;
-    remembered.reserve(fresh.deletions.size());
-    for (const auto& deletion : fresh.deletions)
-        remembered.push_back(deletion.uid);
-    std::sort(remembered.begin(), remembered.end());
-    std::vector<Uid> held = uids;
-    std::sort(held.begin(), held.end());
+    const KeptDeleted kept(fresh.deletions, uids);
     std::vector<const DeletedEntry*> deletedKept;
     std::vector<Opened> deleted;
     deleted.reserve(image.deleted.size());
     for (const auto& entry : image.deleted) {
-        // A deleted account lives as long as its deletion, and not beside itself.
-        if (!std::binary_search(remembered.begin(), remembered.end(), entry.uid) ||
-            std::binary_search(held.begin(), held.end(), entry.uid))
+        if (!kept(entry.uid))
             continue;
         Opened& opened = deleted.emplace_back();
         if (!open(from, entry.uid, DeletedItem, entry.content, opened.plain) ||

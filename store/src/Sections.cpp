@@ -234,24 +234,31 @@ void settleLoaded(Image& image, double now)
         image.loadedUids.push_back(account.uid);
 }
 
+KeptDeleted::KeptDeleted(const std::vector<Deletion>& deletions, std::vector<Uid> held) : held_(std::move(held))
+{
+    remembered_.reserve(deletions.size());
+    for (const auto& deletion : deletions)
+        remembered_.push_back(deletion.uid);
+    std::sort(remembered_.begin(), remembered_.end());
+    std::sort(held_.begin(), held_.end());
+}
+
+bool KeptDeleted::operator()(const Uid& uid) const
+{
+    return std::binary_search(remembered_.begin(), remembered_.end(), uid) &&
+           !std::binary_search(held_.begin(), held_.end(), uid);
+}
+
 void settleDeleted(Image& image)
 {
     if (image.deleted.empty())
         return;
-    std::vector<Uid> remembered;
-    remembered.reserve(image.deletions.size());
-    for (const auto& deletion : image.deletions)
-        remembered.push_back(deletion.uid);
-    std::sort(remembered.begin(), remembered.end());
     std::vector<Uid> held;
     held.reserve(image.accounts.size());
     for (const auto& account : image.accounts)
         held.push_back(account.uid);
-    std::sort(held.begin(), held.end());
-    std::erase_if(image.deleted, [&](const DeletedEntry& entry) {
-        return !std::binary_search(remembered.begin(), remembered.end(), entry.uid) ||
-               std::binary_search(held.begin(), held.end(), entry.uid);
-    });
+    const KeptDeleted kept(image.deletions, std::move(held));
+    std::erase_if(image.deleted, [&](const DeletedEntry& entry) { return !kept(entry.uid); });
 }
 
 std::string writeSections(const Image& image)

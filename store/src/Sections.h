@@ -36,6 +36,18 @@ void settleLoaded(Image& image, double now);
 // identifier an account of the image holds.
 void settleDeleted(Image& image);
 
+// Which deleted accounts a file keeps: each lives as long as its deletion is remembered,
+// and not beside an account of its identifier.
+class KeptDeleted {
+public:
+    KeptDeleted(const std::vector<Deletion>& deletions, std::vector<Uid> held);
+    bool operator()(const Uid& uid) const;
+
+private:
+    std::vector<Uid> remembered_;
+    std::vector<Uid> held_;
+};
+
 // The trailer's sections for a save of the image: the sections it does not know as they
 // were read, then the known ones written from the image (identifiers, deletions, nonces,
 // and the enciphered items as the image holds them).

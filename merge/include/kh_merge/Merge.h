@@ -9,6 +9,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace KhMerge {
@@ -112,6 +113,8 @@ struct Result {
 // True when theirs is not known to be a copy of mine's file: its file identifier differs
 // from mine's, or one of them has none.
 bool isForeign(const Side& mine, const Side& theirs);
+// The same for the two files' identifiers.
+bool isForeign(std::string_view mineFileUid, std::string_view theirsFileUid);
 
 // Merges `theirs` into `mine`. `base`, when the caller has it, is the common copy both
 // came from (the file as last loaded); without it each account's common past is the newest
