@@ -10,24 +10,6 @@
 #include <span>
 
 namespace KhSecretService {
-namespace {
-
-QVariant pathValue(const std::string &path)
-{
-    return QVariant::fromValue(QDBusObjectPath(qt(path)));
-}
-
-QVariant noPath()
-{
-    return QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")));
-}
-
-Outcome tooMany(const char *what)
-{
-    return Outcome::error(ErrorName::LimitsExceeded, QStringLiteral("Too many %1 open").arg(QLatin1String(what)));
-}
-
-}  // namespace
 
 Methods ServiceMethods::methods()
 {
