@@ -34,11 +34,7 @@ void AccessQuestions::withdraw(std::uint64_t id)
     if (box_)
         box_->deleteLater();
     box_.clear();
-    // The next question on a fresh turn, not inside the caller's.
-    QTimer::singleShot(0, this, [this] {
-        if (!current_)
-            showNext();
-    });
+    showNextLater();
 }
 
 void AccessQuestions::showNext()
@@ -80,6 +76,11 @@ void AccessQuestions::answered(bool allowed)
     box_.clear();
     if (question && question->answer)
         question->answer(allowed);
+    showNextLater();
+}
+
+void AccessQuestions::showNextLater()
+{
     QTimer::singleShot(0, this, [this] {
         if (!current_)
             showNext();

@@ -44,6 +44,8 @@ private:
     };
 
     void showNext();
+    // The next question on a fresh turn, not inside the caller's.
+    void showNextLater();
     void answered(bool allowed);
 
     QWidget &window_;

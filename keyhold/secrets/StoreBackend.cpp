@@ -297,14 +297,15 @@ SecretRead StoreBackend::secret(const std::string &id)
     return read;
 }
 
-Status StoreBackend::change(const std::string &id, const std::function<bool(Account &)> &edit)
+Status StoreBackend::change(const std::string &id, const std::function<void(Account &)> &edit)
 {
     if (!main_.store().isLoaded())
         return Status::Locked;
     std::optional<Account> account = exposedAccount(id);
     if (!account)
         return Status::NoSuchItem;
-    if (!edit(*account) || !store(*account))
+    edit(*account);
+    if (!store(*account))
         return Status::Refused;
     clientChanged();
     return Status::Done;
@@ -325,7 +326,6 @@ CreateOutcome StoreBackend::createItem(const NewItem &item, bool replace)
             const Status status = change(id, [&](Account &account) {
                 SecretItems::putLabel(account, item.label);
                 SecretItems::putSecret(account, item.secret);
-                return true;
             });
             if (status != Status::NoSuchItem)
                 return {status, status == Status::Done ? id : std::string()};
@@ -340,30 +340,21 @@ CreateOutcome StoreBackend::createItem(const NewItem &item, bool replace)
 
 Status StoreBackend::setLabel(const std::string &id, const std::string &label)
 {
-    return change(id, [&](Account &account) {
-        SecretItems::putLabel(account, label);
-        return true;
-    });
+    return change(id, [&](Account &account) { SecretItems::putLabel(account, label); });
 }
 
 Status StoreBackend::setAttributes(const std::string &id, const Attributes &attributes)
 {
     if (SecretItems::checkAttributes(attributes) != SecretItems::ItemCheck::Fine)
         return main_.store().isLoaded() ? Status::Refused : Status::Locked;
-    return change(id, [&](Account &account) {
-        SecretItems::putAttributes(account.Extras, attributes);
-        return true;
-    });
+    return change(id, [&](Account &account) { SecretItems::putAttributes(account.Extras, attributes); });
 }
 
 Status StoreBackend::setSecret(const std::string &id, const SecretValue &secret)
 {
     if (SecretItems::checkSecret(secret) != SecretItems::ItemCheck::Fine)
         return main_.store().isLoaded() ? Status::Refused : Status::Locked;
-    return change(id, [&](Account &account) {
-        SecretItems::putSecret(account, secret);
-        return true;
-    });
+    return change(id, [&](Account &account) { SecretItems::putSecret(account, secret); });
 }
 
 Status StoreBackend::deleteItem(const std::string &id)

@@ -79,7 +79,7 @@ private:
     // The exposed account of an item, checked against the image (a save renumbers, the user
     // may have taken the mark off); refreshed once when the entries were out of date.
     [[nodiscard]] std::optional<QX_KH::Account> exposedAccount(const std::string &id);
-    [[nodiscard]] KhSecretService::Status change(const std::string &id, const std::function<bool(QX_KH::Account &)> &edit);
+    [[nodiscard]] KhSecretService::Status change(const std::string &id, const std::function<void(QX_KH::Account &)> &edit);
     // Stores a client's account and takes it into the entries; false when the store refused.
     [[nodiscard]] bool store(QX_KH::Account &account);
     // After a client's change: the window shows it, and the file is saved on the next turn.

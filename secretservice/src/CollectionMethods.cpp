@@ -7,14 +7,6 @@
 #include "Wire.h"
 
 namespace KhSecretService {
-namespace {
-
-QVariant noPath()
-{
-    return QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")));
-}
-
-}  // namespace
 
 Methods CollectionMethods::methods()
 {
@@ -93,14 +85,14 @@ Outcome CollectionMethods::createItem(const Call &call)
             record.create = std::move(pending);
             const Added added = state_.prompts.add(std::move(record), limits);
             if (added.status != AddStatus::Added)
-                return Outcome::error(ErrorName::LimitsExceeded, QStringLiteral("Too many prompts open"));
-            return Outcome::reply({noPath(), QVariant::fromValue(QDBusObjectPath(qt(promptPath(added.number))))});
+                return tooMany("prompts");
+            return Outcome::reply({noPath(), pathValue(promptPath(added.number))});
         }
     }
     const CreateOutcome created = state_.createFor(call.sender, pending.item, pending.replace);
     if (created.status != Status::Done)
         return errorOf(created.status);
-    return Outcome::reply({QVariant::fromValue(QDBusObjectPath(qt(state_.pathOfItem(created.id)))), noPath()});
+    return Outcome::reply({pathValue(state_.pathOfItem(created.id)), noPath()});
 }
 
 }  // namespace KhSecretService

@@ -28,7 +28,7 @@ Outcome ItemMethods::remove(const Call &call)
     const Status status = state_.backend.deleteItem(id);
     if (status != Status::Done)
         return errorOf(status);
-    return Outcome::reply({QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")))});
+    return Outcome::reply({noPath()});
 }
 
 Outcome ItemMethods::getSecret(const Call &call)

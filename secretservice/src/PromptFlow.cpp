@@ -120,13 +120,9 @@ QDBusVariant PromptFlow::resultOf(const PromptRecord &record, bool dismissed)
     }
     std::vector<std::string> unlocked;
     if (!dismissed) {
-        for (const auto &path : record.objects) {
-            const ParsedPath parsed = parsePath(path);
-            const bool open = state_.isOurCollection(parsed) ? state_.backend.state() == StoreState::Unlocked
-                                                             : state_.itemAt(parsed) && state_.itemOpen(record.owner, parsed.itemId);
-            if (open)
+        for (const auto &path : record.objects)
+            if (state_.openTo(record.owner, parsePath(path)).value_or(false))
                 unlocked.push_back(path);
-        }
     }
     return QDBusVariant(QVariant::fromValue(toPathList(unlocked)));
 }

@@ -20,6 +20,14 @@ QVariant timeValue(std::uint64_t seconds)
     return QVariant::fromValue<qulonglong>(seconds);
 }
 
+// Whether the call's interface argument names the target's own interface (empty names any).
+bool asksOwnInterface(const Call &call)
+{
+    const char *own = interfaceOf(call.target.kind);
+    const QString interface = call.argument(0).toString();
+    return own && (interface.isEmpty() || interface == QLatin1String(own));
+}
+
 }  // namespace
 
 const char *interfaceOf(PathKind kind)
@@ -91,9 +99,7 @@ PropertyAccess::Getters PropertyAccess::gettersOf(const Call &call) const
 
 Outcome PropertyAccess::get(const Call &call)
 {
-    const QString interface = call.argument(0).toString();
-    const char *own = interfaceOf(call.target.kind);
-    if (!own || (!interface.isEmpty() && interface != QLatin1String(own)))
+    if (!asksOwnInterface(call))
         return Outcome::error(ErrorName::UnknownInterface, QStringLiteral("The object has no such interface"));
     const QString name = call.argument(1).toString();
     for (const auto &[property, read] : gettersOf(call))
@@ -104,9 +110,7 @@ Outcome PropertyAccess::get(const Call &call)
 
 Outcome PropertyAccess::getAll(const Call &call)
 {
-    const QString interface = call.argument(0).toString();
-    const char *own = interfaceOf(call.target.kind);
-    if (!own || (!interface.isEmpty() && interface != QLatin1String(own)))
+    if (!asksOwnInterface(call))
         return Outcome::reply({QVariantMap()});
     QVariantMap all;
     for (const auto &[property, read] : gettersOf(call))
@@ -116,11 +120,9 @@ Outcome PropertyAccess::getAll(const Call &call)
 
 Outcome PropertyAccess::set(const Call &call)
 {
-    const QString interface = call.argument(0).toString();
-    const QString name = call.argument(1).toString();
-    const char *own = interfaceOf(call.target.kind);
-    if (!own || (!interface.isEmpty() && interface != QLatin1String(own)))
+    if (!asksOwnInterface(call))
         return Outcome::error(ErrorName::UnknownInterface, QStringLiteral("The object has no such interface"));
+    const QString name = call.argument(1).toString();
     const Getters getters = gettersOf(call);
     if (std::none_of(getters.begin(), getters.end(), [&](const auto &getter) { return getter.first == name; }))
         return Outcome::error(ErrorName::UnknownProperty, QStringLiteral("No such property"));

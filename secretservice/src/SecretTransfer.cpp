@@ -18,6 +18,11 @@ Outcome noSession()
     return Outcome::error(ErrorName::NoSession, QStringLiteral("No such session of this client; open one with OpenSession"));
 }
 
+Outcome tooMany(const char *what)
+{
+    return Outcome::error(ErrorName::LimitsExceeded, QStringLiteral("Too many %1 open").arg(QLatin1String(what)));
+}
+
 Outcome errorOf(Status status)
 {
     switch (status) {

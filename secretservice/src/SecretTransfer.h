@@ -28,6 +28,8 @@ struct Received {
 [[nodiscard]] std::optional<WireSecret> encodeSecret(const SessionCipher &cipher, std::uint64_t session, const SecretValue &secret);
 
 [[nodiscard]] Outcome noSession();
+// A caller past its bound of sessions or prompts ("sessions", "prompts").
+[[nodiscard]] Outcome tooMany(const char *what);
 // The error for a backend status that is not Done.
 [[nodiscard]] Outcome errorOf(Status status);
 

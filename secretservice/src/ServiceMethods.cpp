@@ -10,24 +10,6 @@
 #include <span>
 
 namespace KhSecretService {
-namespace {
-
-QVariant pathValue(const std::string &path)
-{
-    return QVariant::fromValue(QDBusObjectPath(qt(path)));
-}
-
-QVariant noPath()
-{
-    return QVariant::fromValue(QDBusObjectPath(QStringLiteral("/")));
-}
-
-Outcome tooMany(const char *what)
-{
-    return Outcome::error(ErrorName::LimitsExceeded, QStringLiteral("Too many %1 open").arg(QLatin1String(what)));
-}
-
-}  // namespace
 
 Methods ServiceMethods::methods()
 {
@@ -111,25 +93,19 @@ Outcome ServiceMethods::unlock(const Call &call)
     const auto paths = pathsArgument(call.argument(0), state_.options.limits, error);
     if (!paths)
         return error;
-    const bool storeUnlocked = state_.backend.state() == StoreState::Unlocked;
     std::vector<std::string> unlocked;
     PromptRecord record;
     record.owner = call.sender;
     record.action = PromptAction::Unlock;
     for (const auto &path : *paths) {
         const ParsedPath parsed = parsePath(path);
-        bool open = false;
-        if (state_.isOurCollection(parsed)) {
-            open = storeUnlocked;
-        } else if (state_.itemAt(parsed)) {
-            open = state_.itemOpen(call.sender, parsed.itemId);
-            if (!open)
-                record.itemIds.push_back(parsed.itemId);
-        } else {
-            // Unknown objects are left out, as the other services do.
+        const std::optional<bool> open = state_.openTo(call.sender, parsed);
+        // Unknown objects are left out, as the other services do.
+        if (!open)
             continue;
-        }
-        (open ? unlocked : record.objects).push_back(path);
+        if (!*open && parsed.kind == PathKind::Item)
+            record.itemIds.push_back(parsed.itemId);
+        (*open ? unlocked : record.objects).push_back(path);
     }
     if (record.objects.empty())
         return Outcome::reply({QVariant::fromValue(toPathList(unlocked)), noPath()});

@@ -22,6 +22,15 @@ std::optional<ItemInfo> ServiceState::itemAt(const ParsedPath &path) const
     return backend.item(path.itemId);
 }
 
+std::optional<bool> ServiceState::openTo(const std::string &client, const ParsedPath &path) const
+{
+    if (isOurCollection(path))
+        return backend.state() == StoreState::Unlocked;
+    if (itemAt(path))
+        return itemOpen(client, path.itemId);
+    return std::nullopt;
+}
+
 std::string ServiceState::clientName(const std::string &sender) const
 {
     QDBusConnectionInterface *bus = connection.interface();

@@ -39,6 +39,9 @@ struct ServiceState {
     {
         return itemOpenTo(backend, grants, client, id);
     }
+    // Whether the collection or the item at the path is open to the client now; nothing
+    // when the path names neither.
+    [[nodiscard]] std::optional<bool> openTo(const std::string &client, const ParsedPath &path) const;
     // The client's program, for the user's questions (asks the bus for its process id).
     [[nodiscard]] std::string clientName(const std::string &sender) const;
     // Creates (or replaces) an item for the client, who may then read it.

@@ -29,7 +29,7 @@ void Signals::promptCompleted(std::uint64_t number, bool dismissed, const QDBusV
 void Signals::itemsChanged(const char *member, const std::string &id) const
 {
     const QString collection = qt(state_.ownCollectionPath());
-    send(collection, Interface::Collection, member, {QVariant::fromValue(QDBusObjectPath(qt(state_.pathOfItem(id))))});
+    send(collection, Interface::Collection, member, {pathValue(state_.pathOfItem(id))});
 }
 
 void Signals::itemCreated(const std::string &id) const
@@ -58,7 +58,7 @@ void Signals::stateChanged(StoreState before, StoreState now) const
 {
     const QString service = qt(std::string(ServicePath));
     const QString collection = qt(state_.ownCollectionPath());
-    const auto path = QVariant::fromValue(QDBusObjectPath(collection));
+    const QVariant path = pathValue(state_.ownCollectionPath());
     const bool existed = before != StoreState::Closed;
     const bool exists = now != StoreState::Closed;
     if (existed != exists) {

@@ -10,6 +10,7 @@
 #include <QtCore/QList>
 #include <QtCore/QMap>
 #include <QtCore/QString>
+#include <QtCore/QVariant>
 #include <QtDBus/QDBusArgument>
 #include <QtDBus/QDBusObjectPath>
 
@@ -40,6 +41,9 @@ void registerWireTypes();
 [[nodiscard]] Attributes toAttributes(const StringMap &map);
 [[nodiscard]] StringMap toStringMap(const Attributes &attributes);
 [[nodiscard]] QList<QDBusObjectPath> toPathList(const std::vector<std::string> &paths);
+[[nodiscard]] inline QVariant pathValue(const std::string &path) { return QVariant::fromValue(QDBusObjectPath(qt(path))); }
+// The path that stands for no object: no prompt, no collection.
+[[nodiscard]] inline QVariant noPath() { return QVariant::fromValue(QDBusObjectPath(QStringLiteral("/"))); }
 
 inline constexpr char SecretSignature[] = "(oayays)";
 
