@@ -98,15 +98,6 @@ protected:
         }
     }
 
-    int32_t idOf(const std::string &name)
-    {
-        std::vector<QX_KH::Account> accounts;
-        store.get_Accounts(accounts);
-        for (const auto &account : accounts)
-            if (account.Common.Credentials.AccountName == name)
-                return account.Common.ID;
-        return 0;
-    }
 
     static constexpr KhAutoType::WindowId ChooserWindow = 5;
     KhAutoType::ScriptedDesktop desktop;
