@@ -18,13 +18,6 @@ namespace Keyhold {
 
 using namespace Texts;
 
-namespace {
-
-// A title is the window maker's text: shown whole up to this many characters.
-constexpr int ShownTitleCharacters = 120;
-
-} // namespace
-
 AutoTypeChooser::AutoTypeChooser(ProgramObjects &objects, const QString &windowTitle, std::vector<Row> rows)
     : QDialog(nullptr, Qt::Dialog | Qt::WindowStaysOnTopHint), rows_(std::move(rows))
 {
@@ -38,10 +31,7 @@ AutoTypeChooser::AutoTypeChooser(ProgramObjects &objects, const QString &windowT
     target_->setObjectName(QStringLiteral("Label_WindowTitle"));
     target_->setTextFormat(Qt::PlainText);
     target_->setWordWrap(true);
-    QString title = windowTitle.simplified();
-    if (title.size() > ShownTitleCharacters)
-        title = title.left(ShownTitleCharacters) + QChar(0x2026);
-    target_->setText(title);
+    target_->setText(windowTitle);
     QFont bold = target_->font();
     bold.setBold(true);
     target_->setFont(bold);

@@ -28,6 +28,7 @@ public:
         QString accountName;
     };
 
+    // windowTitle as the user is to read it (AutoType shortens a long one).
     AutoTypeChooser(ProgramObjects &objects, const QString &windowTitle, std::vector<Row> rows);
 
     QLineEdit &filter() const { return *filter_; }

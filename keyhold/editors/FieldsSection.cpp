@@ -4,6 +4,7 @@
 #include "ExtrasEditing.h"
 #include "ExtrasTexts.h"
 #include "ExtrasWidgets.h"
+#include "SecretMask.h"
 
 #include <kh_common/ClipboardWatch.h>
 #include <kh_common/Platform.h>
@@ -26,8 +27,6 @@ enum Column { NameColumn = 0, ValueColumn = 1, ProtectedColumn = 2 };
 
 // A protected value shows as this many mask characters, whatever its length.
 constexpr int MaskLength = 8;
-// The program's mask character while the user has never chosen one.
-constexpr QChar DefaultMask = u'#';
 
 QString fromStd(const std::string &text)
 {
@@ -108,8 +107,7 @@ int FieldsSection::selectedRow() const
 
 QString FieldsSection::mask() const
 {
-    const QString chosen = m_editing.host().hiddenChar().trimmed();
-    return QString(MaskLength, chosen.isEmpty() ? DefaultMask : chosen.front());
+    return QString(MaskLength, alwaysMaskedBy(m_editing.host().hiddenChar()));
 }
 
 void FieldsSection::showExtras(bool anotherAccount)

@@ -238,10 +238,7 @@ void HistoryPage::showVersion(int row)
 void HistoryPage::setSecretShown(bool shown)
 {
     m_show->setText(m_host.translate(shown ? TextHideSecret : TextShowSecret));
-    // The editor's mask character; a user who shows secret codes plainly still gets them
-    // masked here until Show.
-    const QString mask = m_host.hiddenChar().trimmed();
-    maskSecret(*m_secret, shown ? QString() : (mask.isEmpty() ? QStringLiteral("#") : mask));
+    maskSecret(*m_secret, shown ? QString() : QString(alwaysMaskedBy(m_host.hiddenChar())));
 }
 
 void HistoryPage::copySecret()

@@ -40,4 +40,10 @@ void maskSecret(QLineEdit &box, const QString &maskChar)
     box.setEchoMode(QLineEdit::Password);
 }
 
+QChar alwaysMaskedBy(const QString &maskChar)
+{
+    const QString chosen = maskChar.trimmed();
+    return chosen.isEmpty() ? u'#' : chosen.front();
+}
+
 } // namespace Keyhold

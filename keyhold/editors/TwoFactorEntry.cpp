@@ -18,6 +18,12 @@ CurrentCode currentCode(const KhOtp::TotpParameters &parameters, int64_t unixTim
     return current;
 }
 
+int millisecondsToNextSecond(int64_t unixMilliseconds)
+{
+    // A few milliseconds past it, so that a timer that fires a hair early still sees the new second.
+    return static_cast<int>(1000 - unixMilliseconds % 1000) + 5;
+}
+
 std::string groupedCode(std::string_view code)
 {
     if (code.size() < 2)

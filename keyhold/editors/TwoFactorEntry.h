@@ -25,6 +25,10 @@ struct CurrentCode {
 };
 [[nodiscard]] CurrentCode currentCode(const KhOtp::TotpParameters &parameters, int64_t unixTime);
 
+// The wait from a time (milliseconds since 1970) until just after the next whole second,
+// when the seconds left of a shown code change.
+[[nodiscard]] int millisecondsToNextSecond(int64_t unixMilliseconds);
+
 // The code in two groups split by a blank, as authenticator apps show it ("123 456",
 // "1234 5678"; of an odd number of digits the second group is the longer).
 [[nodiscard]] std::string groupedCode(std::string_view code);

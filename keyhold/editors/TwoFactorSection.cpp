@@ -275,9 +275,7 @@ void TwoFactorSection::followTick()
     }
     if (m_tick.isActive())
         return;
-    // Just after the next whole second, when the seconds left change.
-    const qint64 intoSecond = m_editing.host().platform().now().toMSecsSinceEpoch() % 1000;
-    m_tick.start(static_cast<int>(1000 - intoSecond) + 5);
+    m_tick.start(millisecondsToNextSecond(m_editing.host().platform().now().toMSecsSinceEpoch()));
 }
 
 void TwoFactorSection::showEvent(QShowEvent *event)

@@ -182,7 +182,7 @@ bool FileSession::save_File()
 {
     bool explained = false;
     if (sync_->write_File(false, explained)) {
-        written();
+        file_Written();
         return true;
     }
     // The changes are still unsaved: keep the mark so that closing asks again.
@@ -204,7 +204,7 @@ LockOutcome FileSession::lock_File()
     bool explained = false;
     LockOutcome outcome = LockOutcome::Closed;
     if (isModified_ && sync_->write_File(true, explained)) {
-        written();
+        file_Written();
     } else if (isModified_) {
         if (!explained)
             objects_.showPopUpMessage(objects_.translate(10900), PopUpSecs, PopUpWarning);
@@ -252,11 +252,6 @@ void FileSession::offer_Recovery(const QString &path)
 }
 
 void FileSession::file_Written()
-{
-    written();
-}
-
-void FileSession::written()
 {
     set_Modified(false);
     if (!mergedRecovery_.isEmpty()) {

@@ -60,7 +60,8 @@ public:
     // A merged recovery file goes once the file is saved, a declined one at once; one that
     // does not open with the file's key stays, with a notice.
     void offer_Recovery(const QString &path);
-    // The open file was written by another way than a save (a master password change).
+    // The open file was written (a save, or a master password change): unmarked, and a
+    // recovery file merged into it goes.
     void file_Written();
 
     bool IsModified() const { return isModified_; }
@@ -108,8 +109,6 @@ signals:
 
 private:
     void open_Dialog(const QString &file, bool newFile);
-    // The file was written: unmarked, and a recovery file merged into it goes.
-    void written();
 
     ProgramObjects &objects_;
     QWidget &window_;

@@ -375,6 +375,8 @@ void FileSync::merge_ConflictCopies(const QStringList &paths)
         return;
     KhMerge::Options options;
     options.conflictSuffix = conflict_Suffix();
+    // A copy of another file gets this far only when the user agreed to it (below).
+    options.acceptForeign = true;
     QStringList merged;
     QStringList leftAlone;
     QStringList done;
@@ -401,20 +403,17 @@ void FileSync::merge_ConflictCopies(const QStringList &paths)
         // A copy made when two computers saved at once has no common base with the file.
         // One of another file is merged only when the user says so.
         if (copy.FileUid.empty() || copy.FileUid != objects_.store.get_FileUid()) {
-            if (!objects_.platform.askYesNo(
-                    &window_, objects_.translate(TextForeignCopyQuestion).arg(QFileInfo(path).fileName(), name),
-                    objects_.translate(TextSyncTitle)) ||
-                !session_.stillOpen(file)) {
-                if (!session_.stillOpen(file))
-                    return;
+            const bool wanted = objects_.platform.askYesNo(
+                &window_, objects_.translate(TextForeignCopyQuestion).arg(QFileInfo(path).fileName(), name),
+                objects_.translate(TextSyncTitle));
+            if (!session_.stillOpen(file))
+                return;
+            if (!wanted) {
                 leftAlone << QFileInfo(path).fileName();
                 continue;
             }
         }
-        KhMerge::Options copyOptions = options;
-        copyOptions.acceptForeign = true;
-        const KhMerge::StoreMergeResult result =
-            KhMerge::mergeIntoStore(objects_.store, std::move(copy), nullptr, copyOptions);
+        const KhMerge::StoreMergeResult result = KhMerge::mergeIntoStore(objects_.store, std::move(copy), nullptr, options);
         changed = changed || result.changed;
         done << summary_Lines(result.summary);
         if (!result.ok) {

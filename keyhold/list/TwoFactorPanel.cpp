@@ -94,9 +94,7 @@ void TwoFactorPanel::arm()
         tick_.stop();
         return;
     }
-    // Just after the next whole second, when the seconds left change.
-    const qint64 intoSecond = objects_.platform.now().toMSecsSinceEpoch() % 1000;
-    tick_.start(static_cast<int>(1000 - intoSecond) + 5);
+    tick_.start(millisecondsToNextSecond(objects_.platform.now().toMSecsSinceEpoch()));
 }
 
 } // namespace Keyhold

@@ -78,6 +78,17 @@ void MainFixture::start()
     secrets->Form_Load();
 }
 
+int32_t MainFixture::idOf(const std::string &name)
+{
+    std::vector<QX_KH::AccountSummary> accounts;
+    store.get_AccountSummaries(accounts);
+    for (const QX_KH::AccountSummary &account : accounts) {
+        if (account.AccountName == name)
+            return account.ID;
+    }
+    return 0;
+}
+
 void MainFixture::typePassword(const QString &password)
 {
     InputPassword *dialog = main->session().inputPassword();

@@ -53,6 +53,8 @@ protected:
     void typePassword(const QString &password);
     QAction *action(const char *name) const;
     QString T(int index) const;
+    // The ID of the open file's account of that account name; 0 when none has it.
+    int32_t idOf(const std::string &name);
 
     QTemporaryDir folder;
     QX_KH::KH store;

@@ -26,6 +26,8 @@
 
 #include "editors/AccountEditor.h"
 #include "editors/AccountEditors.h"
+#include "editors/ExtrasPage.h"
+#include "editors/HistoryPage.h"
 
 #include <QApplication>
 #include <QDir>
@@ -197,7 +199,7 @@ int main(int argc, char **argv)
         QApplication::processEvents();
         window.grab().save(out + QStringLiteral("/two-factor.png"));
         Keyhold::AccountEditor *editor = window.commands().editors().showAccount(kind, summary.ID, false);
-        editor->tabs()->setCurrentIndex(editor->tabs()->count() - 1);
+        editor->tabs()->setCurrentWidget(editor->findChild<Keyhold::ExtrasPage *>());
         QApplication::processEvents();
         editor->grab().save(out + QStringLiteral("/editor-extras.png"));
         editor->close();
@@ -246,7 +248,7 @@ int main(int argc, char **argv)
         if (site.Common.Description != "Online shop")
             continue;
         Keyhold::AccountEditor *editor = window.commands().editors().showAccount(0, site.Common.ID, false);
-        editor->tabs()->setCurrentIndex(3);
+        editor->tabs()->setCurrentWidget(editor->historyPage());
         QApplication::processEvents();
         editor->grab().save(out + QStringLiteral("/history.png"));
         editor->close();

@@ -5,6 +5,7 @@
 #include "autotype/AutoTypeChooser.h"
 #include "editors/AccountEditor.h"
 #include "editors/AccountEditors.h"
+#include "editors/HistoryPage.h"
 #include "windows/FileWindows.h"
 
 #include <kh_autotype/ScriptedDesktop.h>
@@ -67,7 +68,7 @@ protected:
         }
         // An editor whose History tab lists a version, shown on that tab.
         if (AccountEditor *editor = main->commands().editors().showAccount(0, idOf("jdoe"), false)) {
-            editor->tabs()->setCurrentIndex(3);
+            editor->tabs()->setCurrentWidget(editor->historyPage());
             windows[QStringLiteral("Form_WebSites with history")] = shownTexts(*editor);
             editor->close();
         }
@@ -98,15 +99,6 @@ protected:
         }
     }
 
-    int32_t idOf(const std::string &name)
-    {
-        std::vector<QX_KH::Account> accounts;
-        store.get_Accounts(accounts);
-        for (const auto &account : accounts)
-            if (account.Common.Credentials.AccountName == name)
-                return account.Common.ID;
-        return 0;
-    }
 
     static constexpr KhAutoType::WindowId ChooserWindow = 5;
     KhAutoType::ScriptedDesktop desktop;
@@ -155,6 +147,9 @@ TEST_F(TranslationWalk, EveryWindowShowsEveryTextInEachLanguageWhole)
     ASSERT_GE(englishWindows.size(), 21u);
     for (const char *window : {"AutoTypeChooser", "AutoTypeShortcut"})
         EXPECT_TRUE(englishWindows.contains(QLatin1String(window))) << window;
+    // The History tab as it is with a version listed: only then does Restore show.
+    EXPECT_TRUE(englishWindows.at(QStringLiteral("Form_WebSites with history"))
+                    .contains(QStringLiteral("Command_historyRestore.text")));
 
     for (int id = 1; id <= translator.get_NumberOfLanguages(); ++id) {
         const QString language = QString::fromStdString(translator.get_LanguageName(id));

@@ -80,19 +80,9 @@ protected:
         }
         ASSERT_EQ(main->list().count_Selected(), 1);
     }
-    int32_t idNamed(const char *name)
-    {
-        std::vector<QX_KH::AccountSummary> all;
-        store.get_AccountSummaries(all);
-        for (const auto &account : all) {
-            if (account.AccountName == name)
-                return account.ID;
-        }
-        return 0;
-    }
     void setExtras(const char *name, const std::string &sequence, const std::string &twoFactor)
     {
-        QX_KH::Account account = store.get_Account_ByID(idNamed(name), QX_KH::Accounts::WebSite);
+        QX_KH::Account account = store.get_Account_ByID(idOf(name), QX_KH::Accounts::WebSite);
         account.Extras.AutoType = sequence;
         account.Extras.TwoFactor = twoFactor;
         ASSERT_TRUE(store.set_Account(account));

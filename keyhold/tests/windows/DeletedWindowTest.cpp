@@ -50,15 +50,6 @@ protected:
     }
     DeletedWindow *window() const { return main->findChild<DeletedWindow *>(QStringLiteral("DeletedWindow")); }
     QPushButton *button(const char *name) const { return window()->findChild<QPushButton *>(QLatin1String(name)); }
-    int32_t idOf(const std::string &name)
-    {
-        std::vector<QX_KH::Account> accounts;
-        store.get_Accounts(accounts);
-        for (const auto &account : accounts)
-            if (account.Common.Credentials.AccountName == name)
-                return account.Common.ID;
-        return 0;
-    }
 
     QString path;
 };
